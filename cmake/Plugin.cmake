@@ -1,0 +1,61 @@
+# The plug-in in all its JUCE formats, and the shared code they are built from.
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+
+set(TARNWICK_LV2_URI "${TARNWICK_WEBSITE}/lv2/${TARNWICK_SLUG}")
+
+juce_add_plugin(Tarnwick
+    PRODUCT_NAME "Tarnwick"
+    COMPANY_NAME "Brassmoth"
+    COMPANY_WEBSITE "${TARNWICK_WEBSITE}"
+    COMPANY_EMAIL ""
+    BUNDLE_ID "example.brassmoth.tarnwick"
+    PLUGIN_MANUFACTURER_CODE Brsm
+    PLUGIN_CODE Chst
+    DESCRIPTION "A channel strip off a broken old console: drive, filters, gate, EQ and compressor in any order, at zero latency."
+    FORMATS Standalone VST3 LV2
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Fx
+    LV2URI "${TARNWICK_LV2_URI}"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+# Every JUCE setting in one place. Debian's JUCE links the system's zlib, libpng and libjpeg
+# and ships no FLAC or Ogg code; nothing here reads those formats anyway.
+set(TARNWICK_JUCE_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+# Debian's JUCE defines the LV2 URI from the product name unless it is already defined.
+target_compile_definitions(Tarnwick PUBLIC
+    ${TARNWICK_JUCE_DEFINITIONS}
+    "JucePlugin_LV2URI=\"${TARNWICK_LV2_URI}\""
+    "TARNWICK_WEBSITE=\"${TARNWICK_WEBSITE}\""
+    "TARNWICK_VERSION=\"${PROJECT_VERSION}\"")
+
+tarnwick_add_sources(Tarnwick
+    ${CMAKE_CURRENT_SOURCE_DIR}/processor/Parameters.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/processor/ParameterText.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/processor/TarnwickProcessor.cpp)
+
+target_include_directories(Tarnwick PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+
+target_link_libraries(Tarnwick
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_gui_extra
+    PUBLIC
+        tarnwick_dsp
+        juce::juce_recommended_config_flags)
+
+set(TARNWICK_ARTEFACTS "${CMAKE_BINARY_DIR}/Tarnwick_artefacts/$<CONFIG>")

@@ -1,0 +1,168 @@
+#include "processor/ChannelStripEngine.h"
+
+#include "processor/FaderLaw.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+double dbToGain (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
+
+// The fader is silent below -80 dB.
+double faderGainFor (double position) noexcept
+{
+    const double dB = faderLaw (std::clamp (position, 0.0, 1.0));
+    return dB < -80.0 ? 0.0 : dbToGain (dB);
+}
+} // namespace
+
+void ChannelStripEngine::prepare (double fs, bool isStereo, const ChannelStripSettings& newSettings) noexcept
+{
+    sampleRate = fs;
+    stereo = isStereo;
+    rampSamples = std::max (1, (int) std::lround (0.02 * fs));
+    crossfadeStep = 1.0 / std::max (0.02 * fs, 1.0);
+
+    for (auto& s : strips)
+        s.prepare (fs);
+
+    activeStrip = 0;
+    crossfading = false;
+    controlPhase = 0;
+
+    update (newSettings);
+    inputGain.jump();
+    faderGain.jump();
+
+    for (auto& s : strips)
+    {
+        s.apply (settings, true);
+        s.reset();
+    }
+
+    crossfading = false;
+    strip (activeStrip).takeOrder (settings.order);
+    pendingOrder = -1;
+    controlPhase = 0;
+}
+
+void ChannelStripEngine::update (const ChannelStripSettings& newSettings) noexcept
+{
+    settings = newSettings;
+    inputGain.setTarget (dbToGain (std::clamp (settings.inputDb, -20.0, 20.0)), rampSamples);
+    faderGain.setTarget (faderGainFor (settings.fader), rampSamples);
+
+    for (auto& s : strips)
+        s.apply (settings, false);
+
+    switchOrder (settings.order);
+}
+
+void ChannelStripEngine::switchOrder (int order) noexcept
+{
+    order = clampOrderIndex (order);
+    auto& active = strip (activeStrip);
+
+    // A change during a crossfade waits for it to end; the latest one wins, and a return to
+    // the order being faded in leaves nothing waiting.
+    if (crossfading)
+    {
+        pendingOrder = order == active.orderIndex ? -1 : order;
+        return;
+    }
+
+    if (order == active.orderIndex)
+        return;
+
+    if (! active.isActive())
+    {
+        // Nothing is heard from the sections, so the new order can be taken at once.
+        active.takeOrder (order);
+        return;
+    }
+
+    const int other = 1 - activeStrip;
+    strips[(size_t) other] = active;
+    strips[(size_t) other].takeOrder (order);
+    fadingStrip = activeStrip;
+    activeStrip = other;
+    crossfadePos = 0.0;
+    crossfading = true;
+}
+
+bool ChannelStripEngine::isTransparent() const noexcept
+{
+    return ! crossfading && inputGain.samplesLeft <= 0 && faderGain.samplesLeft <= 0
+           && inputGain.current == 1.0 && faderGain.current == 1.0 && ! heardStrip().isActive();
+}
+
+void ChannelStripEngine::skip (int n) noexcept
+{
+    controlPhase = (controlPhase + std::max (n, 0)) % controlInterval;
+}
+
+void ChannelStripEngine::process (float* left, float* right, int n) noexcept
+{
+    for (int offset = 0; offset < n; offset += maxChunk)
+        processChunk (left + offset, right != nullptr ? right + offset : nullptr, std::min (maxChunk, n - offset));
+}
+
+void ChannelStripEngine::processChunk (float* left, float* right, int n) noexcept
+{
+    auto* activeL = work[activeLeft].data();
+    auto* activeR = right != nullptr ? work[activeRight].data() : nullptr;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double g = inputGain.next();
+        activeL[i] = (double) left[i] * g;
+        if (activeR != nullptr)
+            activeR[i] = (double) right[i] * g;
+    }
+
+    if (crossfading)
+    {
+        auto* fadingL = work[fadingLeft].data();
+        auto* fadingR = activeR != nullptr ? work[fadingRight].data() : nullptr;
+        std::copy (activeL, activeL + n, fadingL);
+        if (fadingR != nullptr)
+            std::copy (activeR, activeR + n, fadingR);
+
+        strip (activeStrip).process (activeL, activeR, n, controlPhase);
+        strip (fadingStrip).process (fadingL, fadingR, n, controlPhase);
+
+        for (int i = 0; i < n; ++i)
+        {
+            crossfadePos = std::min (crossfadePos + crossfadeStep, 1.0);
+            activeL[i] = (activeL[i] - fadingL[i]) * crossfadePos + fadingL[i];
+            if (activeR != nullptr)
+                activeR[i] = (activeR[i] - fadingR[i]) * crossfadePos + fadingR[i];
+        }
+    }
+    else
+    {
+        strip (activeStrip).process (activeL, activeR, n, controlPhase);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double g = faderGain.next();
+        left[i] = (float) (activeL[i] * g);
+        if (right != nullptr)
+            right[i] = (float) (activeR[i] * g);
+    }
+
+    controlPhase = (controlPhase + n) % controlInterval;
+
+    if (crossfading && crossfadePos >= 1.0)
+    {
+        crossfading = false;
+        if (pendingOrder >= 0)
+        {
+            const int next = pendingOrder;
+            pendingOrder = -1;
+            switchOrder (next);
+        }
+    }
+}

@@ -1,0 +1,139 @@
+#include "processor/ParameterText.h"
+
+#include "processor/FaderLaw.h"
+#include "processor/OrderIndex.h"
+
+#include <cmath>
+
+namespace
+{
+// Halves round to even; written as a plain integer.
+juce::String rounded (double value)
+{
+    if (! std::isfinite (value))
+        return juce::String (value);
+    return juce::String ((juce::int64) std::nearbyint (std::clamp (value, -1.0e15, 1.0e15)));
+}
+
+juce::String decimals (double value, int places) { return juce::String (value, places); }
+
+bool containsWord (const juce::String& text, const char* word) { return text.containsIgnoreCase (word); }
+} // namespace
+
+namespace ParameterText
+{
+juce::String decibelText (float value)
+{
+    if (std::abs (value) < 0.05f)
+        return "0.0 dB";
+    return (value > 0.0f ? "+" : "") + decimals (value, 1) + " dB";
+}
+
+juce::String hertzText (float value)
+{
+    if (value >= 1000.0f)
+        return decimals (value / 1000.0, value < 10000.0f ? 2 : 1) + " kHz";
+    return rounded (value) + " Hz";
+}
+
+float hertzFromText (const juce::String& text)
+{
+    const float number = text.getFloatValue();
+    return containsWord (text, "k") ? number * 1000.0f : number;
+}
+
+juce::String timeText (float value)
+{
+    if (value >= 1000.0f)
+        return decimals (value / 1000.0, 2) + " s";
+    if (value < 10.0f)
+        return decimals (value, 1) + " ms";
+    return rounded (value) + " ms";
+}
+
+float timeFromText (const juce::String& text)
+{
+    const float number = text.getFloatValue();
+    const auto unit = text.trim().toLowerCase();
+    return unit.endsWith ("s") && ! unit.endsWith ("ms") ? number * 1000.0f : number;
+}
+
+juce::String driveText (float value) { return decimals (value, 1); }
+
+juce::String highPassText (float value) { return value < 25.0f ? juce::String ("Off") : hertzText (value); }
+
+float highPassFromText (const juce::String& text) { return containsWord (text, "off") ? 20.0f : hertzFromText (text); }
+
+juce::String lowPassText (float value) { return value > 20000.0f ? juce::String ("Off") : hertzText (value); }
+
+float lowPassFromText (const juce::String& text) { return containsWord (text, "off") ? 25000.0f : hertzFromText (text); }
+
+juce::String ratioText (float value)
+{
+    const double tenths = std::nearbyint ((double) (10.0f * value));
+    if (value < 10.0f && std::fmod (tenths, 10.0) != 0.0 && std::isfinite (tenths))
+    {
+        const auto t = (juce::int64) tenths;
+        return juce::String (t / 10) + "." + juce::String (t % 10) + ":1";
+    }
+    return rounded (value) + ":1";
+}
+
+juce::String faderText (float position)
+{
+    const double dB = faderLaw (position);
+    return dB < -80.0 ? juce::String ("-inf dB") : decibelText ((float) dB);
+}
+
+// The inverse of the fader law: +10 dB at the top, 0 dB at 0.75, 60 dB per decade below.
+float faderFromText (const juce::String& text)
+{
+    if (containsWord (text, "inf"))
+        return 0.0f;
+    const double dB = text.getFloatValue();
+    if (dB >= 0.0)
+        return (float) (0.75 + std::min (dB, 10.0) * 0.25 / 10.0);
+    return (float) (0.75 * std::pow (10.0, dB / 60.0));
+}
+
+juce::String orderToText (int index)
+{
+    juce::StringArray names;
+    for (const int section : orderToPermutation (index))
+        names.add (orderNames[section]);
+    return names.joinIntoString (" > ");
+}
+
+// Five different section names give that order; anything else falls back to the text's number.
+int orderFromText (const juce::String& text)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (text, ">", "");
+
+    Permutation found {};
+    int numFound = 0;
+    bool seen[numSections] = {};
+    bool repeated = false;
+
+    for (const auto& token : tokens)
+    {
+        if (numFound == numSections)
+            break;
+        const auto name = token.trim();
+        for (int section = 0; section < numSections; ++section)
+        {
+            if (name.equalsIgnoreCase (orderNames[section]))
+            {
+                repeated = repeated || seen[section];
+                seen[section] = true;
+                found[(size_t) numFound++] = section;
+                break;
+            }
+        }
+    }
+
+    if (numFound == numSections && ! repeated)
+        return permutationToOrder (found);
+    return clampOrderIndex (text.getIntValue());
+}
+} // namespace ParameterText

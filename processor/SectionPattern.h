@@ -1,0 +1,115 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+// What every section of the strip shares: a parameter ramp advanced at control ticks,
+// the enable mix that fades a section in and out, and the split of a chunk at the ticks.
+
+constexpr int controlInterval = 32; // samples between control ticks
+
+// A parameter ramp advanced once per control tick.
+struct TickRamp
+{
+    double current = 0.0;
+    double target = 0.0;
+    double step = 0.0;
+    int ticksLeft = 0;
+
+    // A new target restarts the ramp from its current value.
+    void setTarget (double newTarget, int rampTicks) noexcept
+    {
+        if (newTarget == target)
+            return;
+        target = newTarget;
+        ticksLeft = rampTicks;
+        step = (newTarget - current) / rampTicks;
+    }
+
+    void jump() noexcept
+    {
+        current = target;
+        ticksLeft = 0;
+    }
+
+    // Returns true when the value moved.
+    bool tick() noexcept
+    {
+        if (ticksLeft <= 0)
+            return false;
+        current += step;
+        if (--ticksLeft == 0)
+            current = target;
+        return true;
+    }
+};
+
+// Parameter glides last 40 ms of control ticks.
+inline int rampTicksFor (double sampleRate) noexcept
+{
+    return std::max (1, (int) std::ceil (sampleRate * 0.04 * 0.03125));
+}
+
+// The enable mix moves over 10 ms.
+inline double mixStepFor (double sampleRate) noexcept
+{
+    return 1.0 / std::max (sampleRate * 0.01, 1.0);
+}
+
+// The members every section has, and the enable mix they all step the same way.
+struct SectionBase
+{
+    double sampleRate = 48000.0;
+    double mix = 0.0;      // 0 = dry, 1 = processed
+    double mixStep = 0.01; // per sample
+    bool enabled = false;  // where mix is heading
+
+    // Fully off: out and faded out; the strip then skips the section entirely.
+    bool isFullyOff() const noexcept { return ! enabled && mix == 0.0; }
+
+protected:
+    void prepareBase (double fs) noexcept
+    {
+        sampleRate = fs;
+        mixStep = mixStepFor (fs);
+    }
+
+    // One sample's step of the enable mix, taken before the sample is computed.
+    void stepMix() noexcept
+    {
+        if (enabled)
+        {
+            if (mix < 1.0)
+                mix = std::min (mix + mixStep, 1.0);
+        }
+        else if (mix > 0.0)
+        {
+            mix = std::max (mix - mixStep, 0.0);
+        }
+    }
+
+    // The processed value alone once fully in; in between, a linear blend with the dry one.
+    double blend (double dry, double wet) const noexcept
+    {
+        return mix >= 1.0 ? wet : (wet - dry) * mix + dry;
+    }
+
+    void settleMix() noexcept { mix = enabled ? 1.0 : 0.0; }
+};
+
+// Splits a chunk at the control ticks of the global sample count: a tick happens first wherever
+// (phase + done) is a multiple of 32, then the samples up to the next tick are processed.
+template <typename OnTick, typename OnSpan>
+void forEachControlSpan (int phase, int n, OnTick&& onTick, OnSpan&& onSpan)
+{
+    int done = 0;
+    while (done < n)
+    {
+        const int p = (phase + done) % controlInterval;
+        if (p == 0)
+            onTick();
+        const int count = std::min (controlInterval - p, n - done);
+        onSpan (done, count);
+        done += count;
+    }
+}
