@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 // The five sections of the strip, numbered as the order index counts them.
 enum class SectionId : int
