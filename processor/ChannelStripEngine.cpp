@@ -9,6 +9,15 @@ namespace
 {
 double dbToGain (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
 
+// Whatever a host hands in, the sections only ever see finite samples of a sane size: a NaN
+// or an infinity would otherwise stay in every filter state for good.
+constexpr double largestInput = 1.0e5; // +100 dBFS
+
+double sanitised (float x) noexcept
+{
+    return std::isfinite (x) ? std::clamp ((double) x, -largestInput, largestInput) : 0.0;
+}
+
 // The fader is silent below -80 dB.
 double faderGainFor (double position) noexcept
 {
@@ -116,9 +125,9 @@ void ChannelStripEngine::processChunk (float* left, float* right, int n) noexcep
     for (int i = 0; i < n; ++i)
     {
         const double g = inputGain.next();
-        activeL[i] = (double) left[i] * g;
+        activeL[i] = sanitised (left[i]) * g;
         if (activeR != nullptr)
-            activeR[i] = (double) right[i] * g;
+            activeR[i] = sanitised (right[i]) * g;
     }
 
     if (crossfading)
