@@ -231,9 +231,15 @@ TEST (ProcessorState, RoundTripsIntoASecondInstance)
     setParameter (*first, "fader", 0.5f);
 
     auto second = makeProcessor();
-    restore (*second, saveState (*first));
+    const auto saved = saveState (*first);
+    restore (*second, saved);
     for (const auto& raw : rawParameters)
         EXPECT_EQ (plainValue (*second, raw.id), plainValue (*first, raw.id)) << raw.id;
+
+    // Saving again, before and after audio has run, gives the very same bytes.
+    EXPECT_EQ (saveState (*second), saved);
+    processBlocks (*second, 2);
+    EXPECT_EQ (saveState (*second), saved);
 }
 
 TEST (ProcessorState, UnreadableOrForeignBlocksChangeNothing)
