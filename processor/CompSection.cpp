@@ -16,6 +16,10 @@ double clampSetting (double value, double lo, double hi, double fallback) noexce
     return std::isnan (value) ? fallback : std::clamp (value, lo, hi);
 }
 
+// Decibels of amplitude and natural logarithms: exp and log are cheaper than pow and log10.
+constexpr double dbPerNeper = 8.685889638065036553; // 20 / ln 10
+constexpr double nepersPerDb = 0.1151292546497022842; // ln 10 / 20
+
 double timeCoef (double ms, double fs) noexcept
 {
     return std::exp (-1.0 / (ms * 0.001 * fs));
@@ -112,7 +116,7 @@ void CompSection::processSpan (double* left, double* right, int start, int count
         // Peak detector, linked: the louder channel sets the gain of both. NaN reads as the floor.
         const double peak = std::max (std::abs (xL), std::abs (xR));
         const double level = peak > detectorFloor ? std::min (peak, detectorCeiling) : detectorFloor;
-        const double over = 20.0 * std::log10 (level) - threshold;
+        const double over = dbPerNeper * std::log (level) - threshold;
 
         // Static curve with a 6 dB soft knee centred on the threshold.
         double target = 0.0;
@@ -124,7 +128,7 @@ void CompSection::processSpan (double* left, double* right, int start, int count
         const double c = reductionDb > target ? attackCoef : releaseCoef;
         reductionDb = (1.0 - c) * target + c * reductionDb;
 
-        const double g = dbToGain (reductionDb);
+        const double g = std::exp (reductionDb * nepersPerDb);
         if (autoMakeup)
             match.measure (xL, xR, g * xL, g * xR, right != nullptr);
 
