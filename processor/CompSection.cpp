@@ -86,7 +86,7 @@ void CompSection::apply (const ChannelStripSettings& s, bool force) noexcept
 void CompSection::process (double* left, double* right, int n, int phase) noexcept
 {
     forEachControlSpan (
-        phase, n, [this] { tick(); }, [&] (int start, int count) { processSpan (left, right, start, count); });
+        phase, n, [this] { tick(); }, [&] (int start, int count) { processChunk (left, right, start, count); });
 
     if (isFullyOff())
         clear();
@@ -104,7 +104,7 @@ void CompSection::tick() noexcept
     makeupGain.setTarget (makeupTargetGain(), controlInterval);
 }
 
-void CompSection::processSpan (double* left, double* right, int start, int count) noexcept
+void CompSection::processChunk (double* left, double* right, int start, int count) noexcept
 {
     for (int i = start; i < start + count; ++i)
     {

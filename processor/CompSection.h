@@ -34,7 +34,7 @@ public:
 
 private:
     void tick() noexcept;
-    void processSpan (double* left, double* right, int start, int count) noexcept;
+    void processChunk (double* left, double* right, int start, int count) noexcept;
     double tableMakeupDb() const noexcept;
     double makeupTargetGain() const noexcept;
 };

@@ -245,3 +245,36 @@ TEST (CompSection, recoversFromNonFiniteInput)
     EXPECT_TRUE (std::isfinite (comp.comp.match.matchDb));
     EXPECT_GT (comp.comp.match.seconds, 1.0); // the loudness measurement runs again
 }
+
+// Turning automatic make-up off takes the measured part out at the next tick but keeps it;
+// turning it on again restarts the measurement from it and puts it back at the next tick.
+TEST (CompSection, automaticMakeupOffAndOnKeepsTheMatchValue)
+{
+    auto settings = Compressor::makeSettings();
+    settings.compAuto = true;
+    Compressor comp (settings);
+    reseedAutoMatch (comp.comp.match, 5.0);
+    comp.runSquare (-90.0, 64); // below the loudness gate: the value holds
+    const double table = autoMakeupTable (-20.0, 4.0);
+    EXPECT_NEAR (comp.comp.makeupGain.current, dbToGain (5.0 + table), 1.0e-12);
+
+    comp.settings.compAuto = false;
+    comp.apply();
+    comp.runSquare (-90.0, 32);
+    const double s = comp.comp.smoothCoef;
+    EXPECT_NEAR (comp.comp.makeupGain.current, dbToGain (table * (1.0 - s)), 1.0e-12) << "match out, table gliding";
+    EXPECT_EQ (comp.comp.match.matchDb, 5.0);
+
+    comp.runSquare (-10.0, 4800); // measured programme does not move the value while off
+    EXPECT_EQ (comp.comp.match.matchDb, 5.0);
+    EXPECT_EQ (comp.comp.match.seconds, 0.0);
+
+    comp.settings.compAuto = true;
+    comp.apply();
+    EXPECT_EQ (comp.comp.match.baselineDb, 5.0);
+    EXPECT_EQ (comp.comp.match.seconds, 0.0);
+    const double tableBefore = comp.comp.autoMakeupSmoothed;
+    comp.runSquare (-90.0, 32);
+    EXPECT_NEAR (comp.comp.makeupGain.current,
+                 dbToGain (5.0 + tableBefore + (table - tableBefore) * s + comp.comp.makeupSmoothed), 1.0e-12);
+}
