@@ -216,7 +216,7 @@ TEST (CompSection, switchedInFromFullyOffStartsWithTheMakeupAtItsTarget)
     EXPECT_DOUBLE_EQ (comp.comp.makeupGain.current, expected);
 }
 
-TEST (CompSection, monoDetectsAndWritesTheLeftChannelOnly)
+TEST (CompSection, monoCompressesOnTheLeftChannelAlone)
 {
     Compressor comp;
     double l = 0.0;
