@@ -1,27 +1,152 @@
 #include "processor/CompSection.h"
 
-// Until its own processing lands, the section's processed signal equals its input.
+#include "processor/AutoMakeupTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double detectorFloor = 1.0e-6;  // -120 dBFS keeps the logarithm finite on silence
+constexpr double detectorCeiling = 1.0e6; // a wild input cannot push the gain to zero for good
+
+// A setting out of range is clamped; one that is not a number takes the fallback.
+double clampSetting (double value, double lo, double hi, double fallback) noexcept
+{
+    return std::isnan (value) ? fallback : std::clamp (value, lo, hi);
+}
+
+// Decibels of amplitude and natural logarithms: exp and log are cheaper than pow and log10.
+constexpr double dbPerNeper = 8.685889638065036553; // 20 / ln 10
+constexpr double nepersPerDb = 0.1151292546497022842; // ln 10 / 20
+
+double timeCoef (double ms, double fs) noexcept
+{
+    return std::exp (-1.0 / (ms * 0.001 * fs));
+}
+
+double dbToGain (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
+} // namespace
 
 void CompSection::prepare (double fs) noexcept
 {
     prepareBase (fs);
-    clear();
+    averageCoef = -std::expm1 (-controlInterval / (2.0 * fs));
+    smoothCoef = -std::expm1 (-controlInterval / (0.05 * fs));
+    match.setKWeighting (designKWeighting (fs));
+    match.restart();
+    reductionDb = 0.0;
 }
 
-void CompSection::apply (const ChannelStripSettings& settings, bool) noexcept
+double CompSection::tableMakeupDb() const noexcept
 {
-    enabled = settings.compIn;
+    return autoMakeup ? autoMakeupTable (threshold, ratio) : 0.0;
 }
 
-void CompSection::process (double*, double*, int n, int) noexcept
+double CompSection::makeupTargetGain() const noexcept
 {
-    for (int i = 0; i < n; ++i)
+    const double measured = autoMakeup ? match.matchDb : 0.0;
+    return dbToGain (measured + autoMakeupSmoothed + makeupSmoothed);
+}
+
+void CompSection::apply (const ChannelStripSettings& s, bool force) noexcept
+{
+    const bool wasOff = isFullyOff();
+
+    enabled = s.compIn;
+    threshold = clampSetting (s.compThr, -60.0, 0.0, -20.0);
+    ratio = clampSetting (s.compRatio, 1.0, 20.0, 4.0);
+    slope = 1.0 / ratio - 1.0;
+    attackCoef = timeCoef (clampSetting (s.compAtt, 0.1, 100.0, 10.0), sampleRate);
+    releaseCoef = timeCoef (clampSetting (s.compRel, 10.0, 2000.0, 150.0), sampleRate);
+    makeupDb = clampSetting (s.compMakeup, -12.0, 24.0, 0.0);
+
+    if (s.compAuto != autoMakeup)
+    {
+        autoMakeup = s.compAuto;
+        if (autoMakeup)
+            match.restart();
+    }
+
+    if (force || wasOff)
+    {
+        autoMakeupSmoothed = tableMakeupDb();
+        makeupSmoothed = makeupDb;
+        makeupGain.target = makeupTargetGain();
+        makeupGain.jump();
+    }
+
+    if (wasOff)
+    {
+        reductionDb = 0.0;
+        match.restart();
+    }
+}
+
+void CompSection::process (double* left, double* right, int n, int phase) noexcept
+{
+    forEachControlSpan (
+        phase, n, [this] { tick(); }, [&] (int start, int count) { processChunk (left, right, start, count); });
+
+    if (isFullyOff())
+        clear();
+}
+
+// The control work: loudness statistics, then the make-up parts glide and the applied gain
+// heads for their sum in a straight line over the next control interval.
+void CompSection::tick() noexcept
+{
+    match.update (autoMakeup, autoMakeupSmoothed, averageCoef, smoothCoef, sampleRate);
+
+    autoMakeupSmoothed += (tableMakeupDb() - autoMakeupSmoothed) * smoothCoef;
+    makeupSmoothed += (makeupDb - makeupSmoothed) * smoothCoef;
+
+    makeupGain.setTarget (makeupTargetGain(), controlInterval);
+}
+
+void CompSection::processChunk (double* left, double* right, int start, int count) noexcept
+{
+    for (int i = start; i < start + count; ++i)
+    {
         stepMix();
+
+        const double xL = left[i];
+        const double xR = right != nullptr ? right[i] : 0.0;
+
+        // Peak detector, linked: the louder channel sets the gain of both. NaN reads as the floor.
+        const double peak = std::max (std::abs (xL), std::abs (xR));
+        const double level = peak > detectorFloor ? std::min (peak, detectorCeiling) : detectorFloor;
+        const double over = dbPerNeper * std::log (level) - threshold;
+
+        // Static curve with a 6 dB soft knee centred on the threshold.
+        double target = 0.0;
+        if (over > 3.0)
+            target = slope * over;
+        else if (over >= -3.0)
+            target = (over + 3.0) * slope * (over + 3.0) / 12.0;
+
+        const double c = reductionDb > target ? attackCoef : releaseCoef;
+        reductionDb = (1.0 - c) * target + c * reductionDb;
+
+        const double g = std::exp (reductionDb * nepersPerDb);
+        if (autoMakeup)
+            match.measure (xL, xR, g * xL, g * xR, right != nullptr);
+
+        const double G = g * makeupGain.next();
+        left[i] = blend (xL, G * xL);
+        if (right != nullptr)
+            right[i] = blend (xR, G * xR);
+    }
 }
 
-void CompSection::clear() noexcept {}
+void CompSection::clear() noexcept
+{
+    reductionDb = 0.0;
+    match.restart();
+}
 
 void CompSection::settle() noexcept
 {
     settleMix();
+    makeupGain.jump();
 }

@@ -27,5 +27,5 @@ float smoothMeanSquare (float state, float blockMeanSquare, int samples, double 
 {
     const float a = 1.0f - std::exp (-(float) samples / (float) (sampleRate * 0.01));
     state = state + a * (blockMeanSquare - state);
-    return std::isfinite (state) && state >= 1.0e-12f ? state : 0.0f;
+    return std::isfinite (state) && (double) state >= 1.0e-12 ? state : 0.0f;
 }

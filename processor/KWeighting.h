@@ -1,0 +1,40 @@
+#pragma once
+
+// The K-weighting of loudness measurement: a high shelf of about +4 dB above 1.5 kHz (the
+// head's effect) followed by a second-order high-pass near 38 Hz, designed for any rate by
+// the bilinear transform of the analog prototype that the published 48 kHz filters come from.
+
+// One biquad stage, normalised so that a0 = 1.
+struct KWeightingBiquad
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+};
+
+struct KWeightingFilters
+{
+    KWeightingBiquad shelf;
+    KWeightingBiquad highPass;
+};
+
+// The memories of both stages for one channel, transposed direct form II.
+struct KWeightingState
+{
+    double shelf1 = 0.0, shelf2 = 0.0;
+    double highPass1 = 0.0, highPass2 = 0.0;
+};
+
+KWeightingFilters designKWeighting (double sampleRate) noexcept;
+
+// One sample through the shelf and then the high-pass.
+inline double kWeight (const KWeightingBiquad& shelf, const KWeightingBiquad& highPass,
+                       KWeightingState& s, double x) noexcept
+{
+    const double y = shelf.b0 * x + s.shelf1;
+    s.shelf1 = shelf.b1 * x - shelf.a1 * y + s.shelf2;
+    s.shelf2 = shelf.b2 * x - shelf.a2 * y;
+
+    const double z = highPass.b0 * y + s.highPass1;
+    s.highPass1 = highPass.b1 * y - highPass.a1 * z + s.highPass2;
+    s.highPass2 = highPass.b2 * y - highPass.a2 * z;
+    return z;
+}
