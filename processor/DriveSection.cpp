@@ -96,11 +96,21 @@ double driveStageSample (const DriveSection& section, int j, DriveChannelState& 
 
     if (j == 0)
     {
+        // prevF1 keeps the antiderivative at prevInput from the sample before, so each sample
+        // evaluates it once. The antiderivative is positive everywhere (its minimum, at 0, is
+        // log cosh 0.2), so the cleared value 0 means there is nothing kept yet.
+        const double f1 = biasedTanhIntegral (x);
         if (std::abs (e) > 1e-5)
-            w = (biasedTanhIntegral (x) - biasedTanhIntegral (st.prevInput)) / e;
+        {
+            const double prevF1 = st.prevF1 > 0.0 ? st.prevF1 : biasedTanhIntegral (st.prevInput);
+            w = (f1 - prevF1) / e;
+        }
         else
+        {
             w = std::tanh ((x + st.prevInput) * 0.5 + bias) - std::tanh (bias);
+        }
         st.prevInput = x;
+        st.prevF1 = f1;
 
         // The exact inverse of the emphasis shelf.
         const double gk = section.shelfGK;

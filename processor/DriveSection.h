@@ -9,7 +9,7 @@ struct DriveChannelState
     double emphasis = 0.0;   // integrator of the stage-1 emphasis low-pass
     double deemphasis = 0.0; // integrator of the stage-1 de-emphasis low-pass
     double prevInput = 0.0;  // the shaper's previous input, after the pre gain
-    double prevF1 = 0.0;     // stage 2: first antiderivative at prevInput
+    double prevF1 = 0.0;     // stages 1 and 2: first antiderivative at prevInput
     double prevF2 = 0.0;     // stage 2: second antiderivative at prevInput
     double prevHalf = 0.0;   // stage 2: the second half-term of the previous sample
     double droop = 0.0;      // the droop compensator's previous output

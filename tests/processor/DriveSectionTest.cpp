@@ -358,3 +358,47 @@ TEST (DriveSection, OutputIsFiniteAndSettlesAtEveryRate)
                         << "fs " << fs << " stage " << stage + 1 << " drive " << drive;
             }
 }
+
+// A constant input takes the midpoint branches, and what reaches the DC blocker is then the
+// static curve of the stage (with stage 1's shelves at their DC gains, stage 3's ceilings sagged
+// by the settled envelope).
+TEST (DriveSection, ConstantInputGivesTheStaticCurve)
+{
+    const double c = 0.03;
+    for (const int stage : { 0, 1, 2 })
+    {
+        auto s = preparedDrive (48000.0, driveSettings (100.0, stage));
+        std::vector<double> y (48000, c);
+        int phase = 0;
+        run (s, y, nullptr, phase);
+
+        double expected;
+        if (stage == 0)
+            expected = (std::tanh (s.shelfK * s.preGain[0] * c + 0.2) - std::tanh (0.2)) / s.shelfK;
+        else if (stage == 1)
+            expected = softClip (s.preGain[1] * c, 1.0, 1.0, 0.9);
+        else
+        {
+            const double q = 1.0 / (1.0 + 0.5 * std::min (1.0, c * s.preGain[2] / 0.45));
+            const double v = s.preGain[2] * c;
+            expected = softClip (v, 0.6 * q, 0.45 * q, 0.9 * 0.45 * q) - s.softness * std::tanh (v / s.softness);
+        }
+        EXPECT_NEAR (s.stages[stage].channels[0].dcIn / s.postGain[stage], expected, 1e-9) << "stage " << stage + 1;
+    }
+}
+
+// Stage 3's dead zone, 0.006·a wide at the input: a whisper loses far more than a small signal.
+TEST (DriveSection, StageThreeSwallowsSignalsInsideItsDeadZone)
+{
+    auto gainAt = [] (double drive, double peak)
+    {
+        auto s = preparedDrive (48000.0, driveSettings (drive, 2));
+        auto y = sine (peak, 1000.0, 48000.0, 24000);
+        int phase = 0;
+        run (s, y, nullptr, phase);
+        return toDb (binPower (y, 1000.0, 48000.0, 4800)) - toDb (peak * peak);
+    };
+    EXPECT_LT (gainAt (100.0, 0.001), gainAt (100.0, 0.02) - 10.0);
+    // The zone shrinks with the amount: at a quarter of the drive the same whisper passes better.
+    EXPECT_GT (gainAt (25.0, 0.001) - gainAt (25.0, 0.02), gainAt (100.0, 0.001) - gainAt (100.0, 0.02));
+}
