@@ -3,9 +3,33 @@
 #include "processor/ChannelStripSettings.h"
 #include "processor/SectionPattern.h"
 
+// One channel's memory in one drive stage; all zero when cleared.
+struct DriveChannelState
+{
+    double emphasis = 0.0;   // integrator of the stage-1 emphasis low-pass
+    double deemphasis = 0.0; // integrator of the stage-1 de-emphasis low-pass
+    double prevInput = 0.0;  // the shaper's previous input, after the pre gain
+    double prevF1 = 0.0;     // stages 1 and 2: first antiderivative at prevInput
+    double prevF2 = 0.0;     // stage 2: second antiderivative at prevInput
+    double prevHalf = 0.0;   // stage 2: the second half-term of the previous sample
+    double droop = 0.0;      // the droop compensator's previous output
+    double dcIn = 0.0;
+    double dcOut = 0.0;
+};
+
+struct DriveStageState
+{
+    DriveChannelState channels[2]; // left, right
+    double sagEnvelope = 0.0;      // stage 3 only
+};
+
+// The saturation stage: three circuits, each anti-aliased by antiderivatives and ending in a
+// 4 Hz DC blocker. A stage change crossfades over 20 ms; the amount glides over 40 ms.
 class DriveSection : public SectionBase
 {
 public:
+    DriveSection() noexcept;
+
     void prepare (double fs) noexcept;
     void apply (const ChannelStripSettings& settings, bool force) noexcept;
     void process (double* left, double* right, int n, int phase) noexcept;
@@ -13,4 +37,39 @@ public:
     void settle() noexcept;
 
     int rampTicks = 1;
+    TickRamp amount;   // 0..1
+    int stage = 0;     // the stage heard: 0, 1, 2 for stages 1, 2, 3
+    int prevStage = 0; // the stage being faded out
+    double stageMix = 1.0; // weight of stage against prevStage; 1 = no crossfade
+    double stageMixStep = 0.001;
+    DriveStageState stages[3];
+    double preGain[3] {};
+    double postGain[3] {};
+    double softness = 0.0; // width of stage 3's dead zone at the shaper
+    double shelfG = 0.0, shelfK = 0.0, shelfGK = 0.0;
+    double dcPole = 0.999;
+    double sagAttack = 0.0, sagRelease = 0.0;
+
+private:
+    void setShelfAndSag (double fs) noexcept;
+    void updateGains() noexcept;
+    void runStage (int j, double xL, double xR, bool stereo, double& yL, double& yR) noexcept;
+    void processChunk (double* left, double* right, int start, int count) noexcept;
 };
+
+// One sample of stage j on one channel, with this sample's positive and negative ceilings.
+double driveStageSample (const DriveSection& section, int j, DriveChannelState& state, double x, double up,
+                         double down) noexcept;
+
+// A clipper at +up and -down with a parabolic knee of width 2k centred on each ceiling.
+double softClip (double x, double up, double down, double k) noexcept;
+
+// First and second antiderivatives of one side of softClip with ceiling c, for a >= 0.
+double softClipIntegral (double a, double c, double k) noexcept;
+double softClipIntegral2 (double a, double c, double k) noexcept;
+
+// Antiderivative of tanh (x + 0.2) - tanh (0.2), free of overflow.
+double biasedTanhIntegral (double x) noexcept;
+
+// Antiderivative of stage 3's curve: the asymmetric clipper less a dead zone of width s.
+double sagClipIntegral (double x, double up, double down, double s) noexcept;
