@@ -87,6 +87,10 @@ void GateSection::process (double* left, double* right, int n, int) noexcept
         if (right != nullptr)
             right[i] = blend (xR, gain * xR);
     }
+
+    // Faded out: back to rest, so that it comes back closed at the floor.
+    if (isFullyOff())
+        clear();
 }
 
 void GateSection::clear() noexcept
