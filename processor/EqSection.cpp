@@ -196,9 +196,8 @@ void EqSection::designSlot (EqBand& band, int s) noexcept
     band.coeffs[s] = toSvfCoefficients (makeMinimumPhase (designSecondOrder (kind, f0, q, g, sampleRate)));
 }
 
-// The samples between two control ticks (at most 32). Bands run one after the other over the
-// span, which gives the same result as running them sample by sample; the dry input is kept
-// only while the enable mix is fading.
+// The samples between two control ticks (at most 32). The dry input is kept only while the
+// enable mix is fading, and the blend with it is made after all bands have run.
 void EqSection::processChunk (double* left, double* right, int start, int count) noexcept
 {
     double* l = left + start;
@@ -217,8 +216,51 @@ void EqSection::processChunk (double* left, double* right, int start, int count)
         }
     }
 
+    // Without a slot crossfade, the bands that run go sample by sample in series, so that the
+    // recursions of all of them overlap in the pipeline.
+    const SvfCoefficients* running[numBands];
+    SvfState* states[numBands];
+    int numRunning = 0;
+    bool crossfading = false;
     for (auto& band : bands)
-        processBand (band, l, r, count);
+    {
+        crossfading = crossfading || band.slotMix < 1.0;
+        if (! band.coeffs[band.slot].identity)
+        {
+            running[numRunning] = &band.coeffs[band.slot];
+            states[numRunning++] = &band.state[2 * band.slot];
+        }
+    }
+
+    if (crossfading)
+    {
+        for (auto& band : bands)
+            processBand (band, l, r, count);
+    }
+    else if (r == nullptr)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            double u = l[i];
+            for (int b = 0; b < numRunning; ++b)
+                u = svfProcessSample (*running[b], states[b][0], u);
+            l[i] = u;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            double uL = l[i], uR = r[i];
+            for (int b = 0; b < numRunning; ++b)
+            {
+                uL = svfProcessSample (*running[b], states[b][0], uL);
+                uR = svfProcessSample (*running[b], states[b][1], uR);
+            }
+            l[i] = uL;
+            r[i] = uR;
+        }
+    }
 
     if (fading)
     {
@@ -234,6 +276,8 @@ void EqSection::processChunk (double* left, double* right, int start, int count)
     }
 }
 
+// One band over the span, while one of the bands crossfades between its slots. Bands run one
+// after the other, which gives the same result as running them sample by sample.
 void EqSection::processBand (EqBand& band, double* left, double* right, int count) noexcept
 {
     int i = 0;
@@ -268,14 +312,19 @@ void EqSection::processBand (EqBand& band, double* left, double* right, int coun
     if (c.identity)
         return;
 
+    // Both channels in one loop: two independent recursions overlap in the pipeline.
     auto& stL = band.state[2 * band.slot];
-    for (int k = i; k < count; ++k)
-        left[k] = svfProcessSample (c, stL, left[k]);
-
-    if (right != nullptr)
+    if (right == nullptr)
     {
-        auto& stR = band.state[2 * band.slot + 1];
         for (int k = i; k < count; ++k)
-            right[k] = svfProcessSample (c, stR, right[k]);
+            left[k] = svfProcessSample (c, stL, left[k]);
+        return;
+    }
+
+    auto& stR = band.state[2 * band.slot + 1];
+    for (int k = i; k < count; ++k)
+    {
+        left[k] = svfProcessSample (c, stL, left[k]);
+        right[k] = svfProcessSample (c, stR, right[k]);
     }
 }
