@@ -396,8 +396,9 @@ TEST (EqSection, FrequencyGlidesAreLogarithmic)
     EXPECT_EQ (band.logFreq.current, std::log (3000.0));
 }
 
-// A band ramped down to 0 dB becomes the identity at its last tick and starts from rest when it comes back.
-TEST (EqSection, ABandRampedToZeroDecibelsStopsAndRestarts)
+// A band ramped down to 0 dB becomes the identity at its last tick and its state is cleared, so it
+// starts from rest when it comes back.
+TEST (EqSection, ABandRampedToZeroDecibelsBecomesIdentityAndComesToRest)
 {
     auto s = eqSettings ({ { lmf, 1000.0, 6.0 }, { hmf, 3000.0, 3.0 } });
     auto eq = makeEq (s);
