@@ -207,6 +207,7 @@ TEST_F (EngineFixture, ChangesDuringACrossfadeWaitAndOnlyTheLastOneStays)
 TEST_F (EngineFixture, ReturningToTheOrderBeingFadedInCancelsTheWaitingOne)
 {
     settings.eqIn = true;
+    settings.eqGain[1] = 3.0;
     engine.update (settings);
 
     settings.order = 10;
