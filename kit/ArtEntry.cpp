@@ -1,5 +1,7 @@
 #include "kit/ArtEntry.h"
 
+#include "kit/PngDecode.h"
+
 #include <cmath>
 
 namespace ostrel
@@ -29,7 +31,7 @@ const juce::Image& ArtEntry::decodedSlot (int index)
     auto& slot = slots[static_cast<size_t> (index)];
 
     if (! slot.image.isValid() && slot.data != nullptr)
-        slot.image = juce::ImageFileFormat::loadFrom (slot.data, static_cast<size_t> (slot.size));
+        slot.image = decodePng (slot.data, static_cast<size_t> (slot.size));
 
     return slot.image;
 }
