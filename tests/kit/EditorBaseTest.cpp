@@ -144,6 +144,46 @@ TEST (EditorBase, WithoutArtAFallbackHeaderShowsNameAndVersion)
     EXPECT_EQ (face.logoRect(), juce::Rectangle<int> (1196, 6, 48, 48));
 }
 
+TEST (EditorBase, TheFallbackHeaderMakesRoomForTheBadge)
+{
+    FakeArt art;
+    art.addPng ("logo1x_png", solidImage (44, 44, juce::Colours::magenta));
+    TarnwickProcessor processor;
+    Face face (processor, art.source(), 634, 840);
+    face.setSize (634, 840);
+
+    ASSERT_TRUE (face.getLogoBadge().isVisible());
+    EXPECT_EQ (face.getLogoBadge().getBounds(), juce::Rectangle<int> (598, 3, 24, 24));
+
+    // The version and the rule below the header end 6 design pixels before the badge.
+    const auto drawn = kittest::snapshot (face);
+    EXPECT_TRUE (near (drawn.getPixelAt (591, 30), Palette::outline));
+    EXPECT_TRUE (near (drawn.getPixelAt (593, 30), Palette::background));
+    EXPECT_TRUE (near (drawn.getPixelAt (610, 15), juce::Colours::magenta));
+}
+
+TEST (EditorBase, TheBackdropTilesAroundTheLetterboxWithDarkenedCorners)
+{
+    FaceArt faceArt;
+    faceArt.art.addPng ("backdrop1x_png", solidImage (16, 16, juce::Colours::white));
+    TarnwickProcessor processor;
+    Face face (processor, faceArt.art.source(), 634, 840);
+
+    face.setSize (1268, 840);
+    auto drawn = kittest::snapshot (face);
+    EXPECT_TRUE (near (drawn.getPixelAt (316, 420), juce::Colours::white, 8)) << "beside the letterbox, near the centre";
+    const auto corner = drawn.getPixelAt (1, 1);
+    EXPECT_LT (corner.getBrightness(), 0.8f) << "the far corners darken";
+    EXPECT_GT (corner.getBrightness(), 0.6f);
+    EXPECT_TRUE (near (drawn.getPixelAt (600, 400), juce::Colours::lime));
+
+    // A window the letterbox nearly fills gets no vignette.
+    face.setSize (634, 850);
+    drawn = kittest::snapshot (face);
+    EXPECT_TRUE (near (drawn.getPixelAt (1, 1), juce::Colours::white));
+    EXPECT_TRUE (near (drawn.getPixelAt (633, 849), juce::Colours::white));
+}
+
 TEST (EditorBase, WithPanelArtThePanelFillsTheLetterbox)
 {
     FaceArt faceArt;

@@ -124,6 +124,20 @@ TEST (LookAndFeel, KnobFromASingleImage)
     EXPECT_TRUE (near (image.getPixelAt (50, 50), Palette::surface));
 }
 
+TEST (LookAndFeel, KnobArtThatCannotBeDecodedDrawsTheVectorKnob)
+{
+    FakeArt art;
+    art.addText ("knob1x_png", "\x89PNG\r\n\x1a\n and then nothing a decoder could use");
+    ostrel::ArtStore store (art.source());
+    const ostrel::ArtBundle bundle (store);
+    ASSERT_NE (bundle.knob, nullptr);
+
+    KnobRig rig (&bundle);
+    const auto image = rig.draw (1.0);
+    EXPECT_TRUE (near (image.getPixelAt (50, 50), Palette::surface));
+    EXPECT_GT (kittest::countPixels (image, Palette::accent), 100);
+}
+
 TEST (LookAndFeel, KnobFromAFilmstripTakesTheNearestFrameHalvesToEven)
 {
     const juce::Colour frames[] = { juce::Colours::red, juce::Colours::lime, juce::Colours::blue,
