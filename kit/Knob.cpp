@@ -21,9 +21,9 @@ namespace
 
         if (start < 0.0f || start >= twoPi)
         {
-            const float turns = std::floor (start / twoPi) * twoPi;
-            start -= turns;
-            end -= turns;
+            const float shift = std::floor (start / twoPi) * twoPi;
+            start -= shift;
+            end -= shift;
 
             // Huge angles lose their fraction of a turn in single precision.
             if (! (start >= 0.0f && start < twoPi))
