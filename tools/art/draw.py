@@ -120,10 +120,10 @@ DEFS = """
 </linearGradient>
 <filter id="grain" x="0" y="0" width="1" height="1" color-interpolation-filters="sRGB">
   <feTurbulence type="fractalNoise" baseFrequency="0.9 0.35" numOctaves="2" seed="7" result="n"/>
-  <feColorMatrix in="n" type="matrix" values="0 0 0 0 0.5  0 0 0 0 0.46  0 0 0 0 0.4  0 0 0 1.6 -0.75" result="speck"/>
+  <feColorMatrix in="n" type="matrix" values="0 0 0 0 0.55  0 0 0 0 0.5  0 0 0 0 0.44  0 0 0 1.1 -0.62" result="speck"/>
   <feComposite in="speck" in2="SourceGraphic" operator="in" result="s"/>
   <feTurbulence type="fractalNoise" baseFrequency="0.035" numOctaves="3" seed="3" result="m"/>
-  <feColorMatrix in="m" type="matrix" values="0 0 0 0 0.08  0 0 0 0 0.06  0 0 0 0 0.04  0 0 0 2.2 -1.05" result="mottle"/>
+  <feColorMatrix in="m" type="matrix" values="0 0 0 0 0.08  0 0 0 0 0.06  0 0 0 0 0.04  0 0 0 1.3 -0.72" result="mottle"/>
   <feComposite in="mottle" in2="SourceGraphic" operator="in" result="mo"/>
   <feMerge><feMergeNode in="SourceGraphic"/><feMergeNode in="mo"/><feMergeNode in="s"/></feMerge>
 </filter>
@@ -230,7 +230,7 @@ def knob_surround(name, label=None, label_above=True, minor=True):
             x2, y2 = polar(cx, cy, r + 2.4, a + 15)
             items.append(line(x1, y1, x2, y2, stroke=DIM, stroke_width=0.5, stroke_opacity=0.7))
     if label:
-        ly = cy - r - 6.5 if label_above else cy + r + 9.5
+        ly = cy - r - 6.5 if label_above else cy + r + 8.6
         items.append(text(cx, ly, label, 6.6, DIM))
     return items
 
@@ -388,7 +388,7 @@ def vu_scale():
         x1, y1 = polar(px, py, 30, a)
         x2, y2 = polar(px, py, 35 if major else 33, a)
         items.append(line(x1, y1, x2, y2, stroke="#a5281c" if red else INK, stroke_width=0.9 if major else 0.6))
-        if major or vu in (-2, 1, 2):
+        if major:
             lx, ly = polar(px, py, 39, a)
             items.append(text(lx, ly + 1.9, str(abs(vu)), 5 if major else 4.2, "#a5281c" if vu > 0 else INK,
                               weight="normal"))
@@ -429,23 +429,25 @@ def fader_scale():
     def ypos(p):
         return bottom - p * (bottom - top)
 
-    marks = [(10, "+10"), (5, "+5"), (0, "0"), (-5, "5"), (-10, "10"), (-20, "20"), (-30, "30"), (-40, "40"),
-             (-60, "60"), (None, "\u221e")]
+    marks = [(10, "+10"), (5, "+5"), (0, "0"), (-5, "5"), (-10, "10"), (-20, "20"), (-30, None), (-40, "40"),
+             (-60, None), ("inf", "\u221e")]
     lx = sx + sw + 2
     for db, label in marks:
-        if db is None:
+        if db == "inf":
             p = 0
         elif db >= 0:
             p = 0.75 + db / 40
         else:
             p = 0.75 * 10 ** (db / 60)
         y = ypos(p)
-        major = db in (10, 0, None, -10, -20, -40)
+        major = db in (10, 0, "inf", -10, -20, -40)
         items.append(line(lx, y, lx + (6 if major else 4), y, stroke=TEXT if db == 0 else DIM,
                           stroke_width=1 if major else 0.7))
-        items.append(text(lx + 8, y + 2.2, label, 6 if db != 0 else 7, TEXT if db == 0 else DIM, "start",
-                          weight="bold" if db == 0 else "normal"))
-    items.append(text(sx + sw / 2 + 14, sy - 2.5, "OUT", 6.2, DIM, letter_spacing=0.6))
+        if label:
+            items.append(text(lx + 8, y + 2.2, label, 6 if db != 0 else 7, TEXT if db == 0 else DIM, "start",
+                              weight="bold" if db == 0 else "normal"))
+    items.append(text(sx + sw + 26, sy + 8, "OUT", 6.2, DIM, letter_spacing=0.6))
+    items.append(text(sx + sw + 26, sy + 15, "dB", 5.4, DIM))
     return items
 
 
@@ -517,10 +519,22 @@ def panel_backdrop():
     lx, ly, lw, lh = rect("lcd")
     items += [box(lx - 4, ly - 4, lw + 8, lh + 8, 4, fill="#0c0b0a", stroke="#4f483f", stroke_width=0.8),
               text(lx + lw / 2, ly - 8, "READOUT", 6.2, DIM, letter_spacing=0.8)]
+    # Serial plate, riveted under the readout.
+    items += [box(402, 786, 100, 20, 2, fill="#8e8576", filter="url(#grain)"),
+              box(402, 786, 100, 20, 2, fill="none", stroke="#000", stroke_opacity=0.6),
+              text(452, 794.5, "SERIAL  0011", 5.6, INK, letter_spacing=0.6),
+              text(452, 802, "240 V \u00b7 50 Hz \u00b7 DO NOT OPEN", 4.4, INK, weight="normal"),
+              circle(406, 796, 1.2, fill="#4a443c"), circle(498, 796, 1.2, fill="#4a443c")]
+    # A jewel pilot lamp, always on: the rack has power.
+    items += [circle(345, 760, 7, fill="url(#screw)", stroke=INK, stroke_width=0.8),
+              circle(345, 760, 4.6, fill=RED),
+              circle(345, 760, 6, fill=RED, opacity=0.4, filter="url(#blur1)"),
+              circle(343.6, 758.6, 1.4, fill="#fff", opacity=0.6),
+              text(345, 775, "POWER", 5.6, DIM, letter_spacing=0.6)]
     items += caption(130, 778, "TARNWICK", 30)
     items.append(text(132, 792, "BRASSMOTH WORKSHOP \u00b7 HAND BUILT, MOSTLY", 6.5, DIM, "start", letter_spacing=0.8))
     bx, by, bw, bh = rect("logo")
-    items.append(circle(bx + bw / 2, by + bh / 2, bw / 2 + 3, fill="#141210", stroke="#4f483f",
+    items.append(circle(bx + bw / 2, by + bh / 2, bw / 2 + 1, fill="#141210", stroke="#4f483f",
                         stroke_width=0.8))
     return items
 
@@ -533,6 +547,10 @@ def creature(lid=0.0, look=0.0):
                       fill="#000", opacity=0.35, filter="url(#soft)", transform="translate(0 1.5)"))
     items.append(path("M96 86 C92 60 100 30 124 18 C160 6 270 4 312 13 C338 19 352 48 350 86 Z",
                       fill="url(#skin)", stroke=INK, stroke_width=1.4))
+    items.append(path("M132 22 C170 12 270 10 306 18", fill="none", stroke="#e6ffd0", stroke_opacity=0.35,
+                      stroke_width=3, stroke_linecap="round", filter="url(#blur1)"))
+    for cx_ in (150, 300):
+        items.append(ellipse(cx_, 62, 11, 5, fill=ACCENT, opacity=0.18, filter="url(#blur1)"))
     # Freckles and a belly fold.
     for (sx, sy, sr) in [(128, 40, 3), (138, 30, 2), (122, 56, 2.2), (318, 36, 2.6), (330, 52, 2), (306, 26, 1.6),
                          (220, 14, 1.8), (236, 17, 1.2)]:
@@ -551,20 +569,31 @@ def creature(lid=0.0, look=0.0):
             yl = ey - er + 2 * er * lid
             items.append('<clipPath id="c%d%d"><circle cx="%s" cy="%s" r="%s"/></clipPath>'
                          % (ex, int(lid * 100), f(ex), f(ey), f(er + 0.6)))
-            items.append(group([box(ex - er - 1, ey - er - 1, 2 * er + 2, yl - (ey - er) + 1, 0, fill="#6f9656"),
+            items.append(group([box(ex - er - 1, ey - er - 1, 2 * er + 2, yl - (ey - er) + 1, 0, fill="#628d4f"),
                                 path("M%s %sQ%s %s %s %s" % (f(ex - er), f(yl), f(ex), f(yl + 3 * (1 - lid) + 1.5),
                                                            f(ex + er), f(yl)),
-                                     fill="#6f9656", stroke=INK, stroke_width=1.1)],
+                                     fill="#628d4f", stroke=INK, stroke_width=1.1)],
                                clip_path="url(#c%d%d)" % (ex, int(lid * 100))))
             items.append(circle(ex, ey, er, fill="none", stroke=INK, stroke_width=1.1))
+            if lid >= 1:
+                # Shut tight: a lash line across the middle.
+                items.append(path("M%s %sQ%s %s %s %s" % (f(ex - er * 0.8), f(ey + 1), f(ex), f(ey + 7),
+                                                         f(ex + er * 0.8), f(ey + 1)), fill="none", stroke=INK,
+                                  stroke_width=1.3, stroke_linecap="round"))
+                for dx in (-0.5, 0, 0.5):
+                    x0, y0 = ex + dx * er, ey + 4 + (1 - abs(dx) * 2) * 0.6
+                    items.append(line(x0, y0, x0 + dx * 4, y0 + 3, stroke=INK, stroke_width=0.9,
+                                      stroke_linecap="round"))
         # Brow.
         items.append(path("M%s %sQ%s %s %s %s" % (f(ex - er * 0.9), f(ey - er - 3), f(ex), f(ey - er - 7.5 + lid * 2),
                                                  f(ex + er * 0.9), f(ey - er - 3)), fill="none", stroke=INK,
                           stroke_width=1.3, stroke_linecap="round"))
     # A small third eye between, always half asleep.
-    items.append(ellipse(225, 28, 5, 4, fill="url(#eyeball)", stroke=INK, stroke_width=0.8))
-    items.append(path("M220 28 Q225 %s 230 28 L230 24 L220 24 Z" % f(26 + 2 * lid), fill="#6f9656", stroke=INK,
-                      stroke_width=0.7))
+    items.append(ellipse(225, 27, 5.5, 4, fill="url(#eyeball)", stroke=INK, stroke_width=0.8))
+    items.append(circle(225 + look * 2, 28.2, 1.5, fill=INK))
+    shut = min(1.0, 0.55 + lid * 0.45)
+    items.append(path("M219.5 27 A5.5 4 0 0 1 230.5 27 Q225 %s 219.5 27 Z" % f(27 + 9 * shut - 4),
+                      fill="#628d4f", stroke=INK, stroke_width=0.7))
     # Mouth with one tooth.
     items.append(path("M196 70 Q225 78 254 69", fill="none", stroke=INK, stroke_width=1.4, stroke_linecap="round"))
     items.append(path("M231 73.6 L233 78 L235.6 72.8 Z", fill="#fffbef", stroke=INK, stroke_width=0.6))
@@ -597,10 +626,8 @@ def fader_cap():
     cx = LAYOUT["faderTravel"][0]
     cy = LAYOUT["faderRestY"][0]
     items = [
-        # A long soft shadow thrown to the left by the lamp above right.
-        path("M%s %s L%s %s L%s %s L%s %s Z" % (f(cx - 10), f(cy - 20), f(x + 3), f(cy - 8), f(x + 3), f(cy + 24),
-                                                  f(cx - 10), f(cy + 20)), fill="#000", opacity=0.35,
-             filter="url(#soft)"),
+        # The cap's shadow on the panel, thrown down and to the left by the lamp above.
+        box(cx - 13, cy - 17, 22, 42, 4, fill="#000", opacity=0.45, filter="url(#soft)"),
         box(cx - 10, cy - 20, 20, 40, 3, fill="#0d0c0b"),
         box(cx - 9.4, cy - 19.4, 18.8, 38.8, 2.6, fill="#3a342e", stroke="#000", stroke_width=0.6),
     ]
@@ -866,14 +893,24 @@ def tilt_pose(kind):
 
 def tilt_scenery():
     px, py = point("logoTiltFigurePivot")
-    lx, ly = 102.8, 574.4  # where the figure lands: the bar it swings from
-    return [box(px - 4, py, 8, 2.2, 1, fill="#8e8576", stroke=INK, stroke_width=0.6),
-            line(px, py + 2, px, 594, stroke="#8e8576", stroke_width=1.6),
-            line(lx - 12, ly, lx + 9, ly, stroke=INK, stroke_width=2.2, stroke_linecap="round"),
-            line(lx - 12, ly, lx + 9, ly, stroke="#b8ad98", stroke_width=1.1, stroke_linecap="round"),
-            line(lx - 12, ly, lx - 12, 594, stroke="#8e8576", stroke_width=1.2),
-            line(lx + 9, ly, lx + 9, 594, stroke="#8e8576", stroke_width=1.2),
-            text(px + 14, 562, "TILT", 5.6, DIM, letter_spacing=0.5)]
+    lx, ly = 102.8, 574.4  # where the figure lands: the trapeze it swings from
+    items = [circle(89, 561, 27, fill=COPPER, opacity=0.3),
+             circle(89, 561, 25, fill="none", stroke="#d8b48a", stroke_opacity=0.45, stroke_width=0.9,
+                    stroke_dasharray="2.2 1.8")]
+    for i in range(8):
+        a = -90 + i * 25.7
+        x1, y1 = polar(89, 561, 25, a)
+        items.append(circle(x1, y1, 0.9, fill=AMBER, opacity=0.6))
+    # The perch: a post with a little platform where the figure sits.
+    items += [line(px, py + 1.5, px, 594, stroke="#8e8576", stroke_width=1.6),
+              box(px - 5, py, 10, 2, 0.8, fill="#b8ad98", stroke=INK, stroke_width=0.5)]
+    # The trapeze, hung on two strings from a rail across the top.
+    items += [line(lx - 11, ly, lx - 7, 538, stroke="#b8ad98", stroke_width=0.6),
+              line(lx + 8, ly, lx + 4, 538, stroke="#b8ad98", stroke_width=0.6),
+              line(lx - 14, 538, lx + 9, 538, stroke="#8e8576", stroke_width=1.6, stroke_linecap="round"),
+              line(lx - 12, ly, lx + 9, ly, stroke=INK, stroke_width=2.2, stroke_linecap="round"),
+              line(lx - 12, ly, lx + 9, ly, stroke="#b8ad98", stroke_width=1.1, stroke_linecap="round")]
+    return items
 
 
 def vice_body():
@@ -1013,10 +1050,19 @@ def plates():
 
     # Filters.
     base = grip("gripFilters") + caption(78, 313, "FILTERS", 10)
-    base += knob_surround("knobHpf", "HIGH PASS", False) + knob_surround("knobLpf", "LOW PASS", False)
+    base += knob_surround("knobHpf", "HIGH PASS", True) + knob_surround("knobLpf", "LOW PASS", True)
     base += lens_switch("filtersInLit", ACCENT, "IN")
     base += sieve_drips()
-    base += [text(460, 330, "hums out, fizz out", 7, DIM, weight="normal", family="DejaVu Serif",
+    # A little window with the response the two knobs carve: lows and highs rolled off.
+    base += [box(440, 322, 150, 38, 3, fill="#121513", stroke="#000", stroke_opacity=0.7),
+             box(441.5, 323.5, 147, 35, 2, fill="none", stroke="#5c6660", stroke_width=0.5)]
+    for gx in range(455, 590, 15):
+        base.append(line(gx, 325, gx, 357, stroke="#2e3833", stroke_width=0.5))
+    base.append(path("M446 356 C470 356 478 330 500 329 L535 329 C556 330 562 352 586 356", fill="none",
+                     stroke=GREEN, stroke_opacity=0.25, stroke_width=3, filter="url(#blur1)"))
+    base.append(path("M446 356 C470 356 478 330 500 329 L535 329 C556 330 562 352 586 356", fill="none",
+                     stroke=GREEN, stroke_opacity=0.85, stroke_width=0.9))
+    base += [text(515, 315, "hums out, fizz out", 7, DIM, weight="normal", family="DejaVu Serif",
                   font_style="italic")]
     plate_doc("filters", "plateFilters", "#2b3030", "Tarnwick: the Filters plate", base,
               [("logoSieve", sieve_logo())],
@@ -1029,7 +1075,7 @@ def plates():
     base = grip("gripGate") + caption(72, 394, "GATE", 10)
     for k, label in [("knobGateThresh", "THRESH"), ("knobGateRange", "RANGE"), ("knobGateAttack", "ATTACK"),
                      ("knobGateHold", "HOLD"), ("knobGateRelease", "RELEASE")]:
-        base += knob_surround(k, label, False)
+        base += knob_surround(k, label, True)
     base += lens_switch("gateInLit", ACCENT, "IN")
     base += small_lamp("gateLedLit", AMBER, False)
     lx, ly = centre("gateLedLit")
