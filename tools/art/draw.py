@@ -652,14 +652,14 @@ def lcd_frame(on):
              '<stop offset="1" stop-color="%s"/></radialGradient>' % (gid, glass, edge),
              box(x, y, w, h, 3.5, fill="#34302b", stroke="#0e0d0c", stroke_width=1),
              box(x + 1, y + 1, w - 2, h - 2, 3, fill="none", stroke="#6a6157", stroke_width=0.6),
-             box(x + 12, y + 4, w - 24, h - 8, 1.5, fill="#0b0a09"),
-             box(x + 13.5, y + 5.5, w - 27, h - 11, 1, fill="url(#%s)" % gid)]
+             box(x + 9, y + 4, w - 18, h - 8, 1.5, fill="#0b0a09"),
+             box(x + 10.5, y + 5.5, w - 21, h - 11, 1, fill="url(#%s)" % gid)]
     if on:
-        items.append(box(x + 13.5, y + 5.5, w - 27, h - 11, 1, fill="#e6ffb0", opacity=0.12, filter="url(#soft)"))
-    items.append(path("M%s %sH%s" % (f(x + 14), f(y + 6.2), f(x + w - 14)), stroke="#000", stroke_opacity=0.3,
+        items.append(box(x + 10.5, y + 5.5, w - 21, h - 11, 1, fill="#e6ffb0", opacity=0.12, filter="url(#soft)"))
+    items.append(path("M%s %sH%s" % (f(x + 11), f(y + 6.2), f(x + w - 11)), stroke="#000", stroke_opacity=0.3,
                       stroke_width=1))
-    items.append(screw(x + 6, y + h / 2, 2.2, 40))
-    items.append(screw(x + w - 6, y + h / 2, 2.2, 110))
+    items.append(screw(x + 4.6, y + h / 2, 1.8, 40))
+    items.append(screw(x + w - 4.6, y + h / 2, 1.8, 110))
     return items
 
 
