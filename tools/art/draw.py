@@ -463,8 +463,25 @@ def rack_rail(x, y0, y1, w):
 
 def panel_backdrop():
     items = [box(0, 0, 634, 840, 0, fill=BG, filter="url(#grain)")]
-    # Bench wall behind the rack: a faint glow from a lamp above the creature.
-    items.append(ellipse(222, 30, 260, 80, fill="#5b4a36", opacity=0.25, filter="url(#haze)"))
+    # Bench wall behind the rack: pegboard, lit by a lamp somewhere above the creature.
+    items.append(box(0, 0, 634, 86, 0, fill="#33291f", filter="url(#grain)"))
+    for row in range(7):
+        for col in range(53):
+            px, py = 6 + col * 12, 6 + row * 12
+            items.append(circle(px, py + 0.5, 1.5, fill="#5a4a38", opacity=0.5))
+            items.append(circle(px, py, 1.4, fill="#0d0b09"))
+    items.append(ellipse(222, 30, 260, 80, fill="#8a6a42", opacity=0.22, filter="url(#haze)"))
+    items.append(box(0, 0, 634, 86, 0, fill="url(#sheen)"))
+    # A coil of cable hung on a peg, and a screwdriver.
+    items.append(circle(546, 18, 2, fill="#8e8576"))
+    for i, (rx, ry) in enumerate([(22, 26), (20, 25), (23, 27)]):
+        items.append(ellipse(546 + i * 1.5, 18 + ry, rx, ry, fill="none", stroke="#111", stroke_width=2.6))
+        items.append(ellipse(546 + i * 1.5, 18 + ry, rx, ry, fill="none", stroke="#3a3530", stroke_width=1))
+    items.append(group([box(-2, 0, 4, 26, 1.5, fill="#c0392b", stroke=INK, stroke_width=0.7),
+                        box(-0.8, 26, 1.6, 24, 0.5, fill="#b8b0a2", stroke=INK, stroke_width=0.4)],
+                       transform="translate(402 10) rotate(12)"))
+    # The creature's shadow on the lid of the rack.
+    items.append(ellipse(224, 86, 140, 5, fill="#000", opacity=0.5, filter="url(#soft)"))
     # The rack's sides.
     items += rack_rail(4, 82, 836, 12)
     items += rack_rail(614, 82, 836, 12)
