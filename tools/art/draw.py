@@ -12,6 +12,7 @@ Running this again overwrites the SVG files: after editing an SVG by hand, rende
 import json
 import math
 import os
+import random
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 ART = os.path.join(ROOT, "resources", "art")
@@ -183,6 +184,25 @@ def piece(name, doc, layers, size, rect_=None):
 # Pieces shared by plates: switches, lamps, knob surrounds, grips, plate bodies.
 
 
+def scratches(x, y, w, h, count, seed):
+    """Fine scratches and a few chips of paint, the same on every run."""
+    rng = random.Random(seed)
+    items = []
+    for _ in range(count):
+        sx, sy = x + rng.uniform(4, w - 4), y + rng.uniform(4, h - 4)
+        a = rng.uniform(-0.6, 0.6) + (math.pi / 2 if rng.random() < 0.25 else 0)
+        length = rng.uniform(4, 22)
+        ex, ey = sx + math.cos(a) * length, sy + math.sin(a) * length
+        bend = rng.uniform(-2, 2)
+        items.append(path("M%s %sQ%s %s %s %s" % (f(sx), f(sy), f((sx + ex) / 2 + bend), f((sy + ey) / 2 - bend),
+                                                 f(ex), f(ey)), fill="none", stroke="#e8dfd0",
+                          stroke_opacity=round(rng.uniform(0.08, 0.2), 2), stroke_width=0.4))
+    for _ in range(count // 6):
+        cx, cy = x + rng.uniform(2, w - 2), y + rng.choice([rng.uniform(1, 4), rng.uniform(h - 4, h - 1)])
+        items.append(ellipse(cx, cy, rng.uniform(0.8, 2.2), rng.uniform(0.5, 1.2), fill=COPPER, opacity=0.55))
+    return items
+
+
 def plate_body(name, tint):
     x, y, w, h = rect(name)
     items = [box(x + 0.5, y + 0.5, w - 1, h - 1, 4, fill=tint, filter="url(#grain)"),
@@ -195,6 +215,7 @@ def plate_body(name, tint):
         sx = x + w * dx
         items.append(path("M%s %sq %s 1.2 %s 0.4" % (f(sx), f(y + h - 3), f(len_ / 2), f(len_)),
                           stroke=COPPER, stroke_opacity=0.45, stroke_width=1.1, fill="none"))
+    items += scratches(x, y, w, h, 26, name)
     for sx, sy in [(x + 7, y + 7), (x + w - 7, y + 7), (x + 7, y + h - 7), (x + w - 7, y + h - 7)]:
         items.append(screw(sx, sy, 2.5, (sx * 7 + sy * 3) % 180))
     return items
@@ -323,6 +344,8 @@ def knob(name, style, knurls=None):
                  % (grad, light, base, dark))
     items += [circle(cx, cy, top + 0.9, fill=dark),
               circle(cx, cy, top, fill="url(#%s)" % grad),
+              circle(cx, cy, top - 0.5, fill="none", stroke="#fff", stroke_opacity=0.22, stroke_width=0.7),
+              circle(cx, cy, top * 0.86, fill="none", stroke="#000", stroke_opacity=0.18, stroke_width=1.2),
               circle(cx, cy, top * 0.72, fill="none", stroke="#fff", stroke_opacity=0.08, stroke_width=0.8)]
     x1, y1 = polar(cx, cy, top * 0.25, 0)
     x2, y2 = polar(cx, cy, skirt - 0.6, 0)
@@ -490,6 +513,7 @@ def panel_backdrop():
               box(10, 84, 614, 116, 5, fill="url(#sheen)"),
               box(10.5, 84.5, 613, 115, 5, fill="none", stroke="#000", stroke_opacity=0.7),
               path("M16 85.6H618", stroke="#fff", stroke_opacity=0.18, stroke_width=0.8)]
+    items += scratches(10, 84, 614, 116, 30, "bridge")
     for sx, sy in [(18, 92), (616, 92), (18, 192), (616, 192)]:
         items.append(screw(sx, sy, 2.8, sx + sy))
     items += meter("grWindow", gr_scale(), "GAIN REDUCTION")
@@ -530,6 +554,7 @@ def panel_backdrop():
     items += [box(10, 687, 614, 149, 5, fill="#2f2a25", filter="url(#grain)"),
               box(10, 687, 614, 149, 5, fill="url(#sheen)"),
               box(10.5, 687.5, 613, 148, 5, fill="none", stroke="#000", stroke_opacity=0.7)]
+    items += scratches(10, 687, 614, 149, 34, "bottom")
     for sx, sy in [(18, 696), (616, 696), (18, 828), (574, 828)]:
         items.append(screw(sx, sy, 2.8, sx * 3 + sy))
     items += fader_scale()
@@ -611,6 +636,9 @@ def creature(lid=0.0, look=0.0):
     shut = min(1.0, 0.55 + lid * 0.45)
     items.append(path("M219.5 27 A5.5 4 0 0 1 230.5 27 Q225 %s 219.5 27 Z" % f(27 + 9 * shut - 4),
                       fill="#628d4f", stroke=INK, stroke_width=0.7))
+    # Nostrils.
+    items.append(ellipse(219, 60, 1.6, 1.1, fill="#2f4a29"))
+    items.append(ellipse(231, 60, 1.6, 1.1, fill="#2f4a29"))
     # Mouth with one tooth.
     items.append(path("M196 70 Q225 78 254 69", fill="none", stroke=INK, stroke_width=1.4, stroke_linecap="round"))
     items.append(path("M231 73.6 L233 78 L235.6 72.8 Z", fill="#fffbef", stroke=INK, stroke_width=0.6))
