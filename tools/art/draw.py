@@ -152,9 +152,13 @@ class Doc:
         self.name = name
         self.title = title
         self.layers = []
+        self.hidden = set()
 
-    def layer(self, lid, items):
+    def layer(self, lid, items, hidden=False):
+        """Adds a layer; a hidden one (another state of something shown) is off when the file opens."""
         self.layers.append((lid, items))
+        if hidden:
+            self.hidden.add(lid)
 
     def write(self):
         out = ['<?xml version="1.0" encoding="UTF-8"?>',
@@ -164,7 +168,8 @@ class Doc:
                "<title>%s</title>" % self.title,
                "<defs>%s</defs>" % DEFS]
         for lid, items in self.layers:
-            out.append('<g id="%s" inkscape:groupmode="layer" inkscape:label="%s">' % (lid, lid))
+            style = ' style="display:none"' if lid in self.hidden else ""
+            out.append('<g id="%s" inkscape:groupmode="layer" inkscape:label="%s"%s>' % (lid, lid, style))
             out.extend("  " + i for i in items)
             out.append("</g>")
         out.append("</svg>")
@@ -734,16 +739,16 @@ def panel_doc():
     d.layer("backdrop", panel_backdrop())
     d.layer("creature", creature())
     for i in range(1, 5):
-        d.layer("blink%d" % i, creature(lid=i / 4))
-    d.layer("glanceLeft", creature(look=-1))
-    d.layer("glanceRight", creature(look=1))
+        d.layer("blink%d" % i, creature(lid=i / 4), hidden=True)
+    d.layer("glanceLeft", creature(look=-1), hidden=True)
+    d.layer("glanceRight", creature(look=1), hidden=True)
     lp = point("feelerLPivot")
     rp = point("feelerRPivot")
     d.layer("feelerL", feeler(lp, (63.5, 3.2), (95, -2), "L"))
     d.layer("feelerR", feeler(rp, (361.5, 3.6), (338, -4), "R"))
     d.layer("faderCap", fader_cap())
     d.layer("lcdFrame", lcd_frame(True))
-    d.layer("lcdFrameDim", lcd_frame(False))
+    d.layer("lcdFrameDim", lcd_frame(False), hidden=True)
     d.layer("logo", badge())
     d.write()
     piece("panel", d, ["backdrop", "creature"], [634, 840], [0, 0, 634, 840])
@@ -795,7 +800,8 @@ def plate_doc(key, plate, tint, title, base, logo_layers, extra_layers, pieces):
     for lid, items in logo_layers:
         d.layer(lid, items)
     for lid, items in extra_layers:
-        d.layer(lid, items)
+        # Lit, pressed and posed states start hidden; the toll arm shows, as it always does on the face.
+        d.layer(lid, items, hidden=not lid.startswith("logoToll"))
     d.write()
     x, y, w, h = rect(plate)
     piece(plate, d, ["plate"] + [lid for lid, _ in logo_layers], [round(w), round(h)])
