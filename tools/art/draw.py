@@ -589,7 +589,12 @@ def panel_backdrop():
 # The creature: a broad, soft thing lying on the rack's lid, paws over the edge.
 def creature(lid=0.0, look=0.0):
     items = []
-    # Body and head: one wide dome whose top passes the feeler roots.
+    # Sockets the feelers grow from, raised on the head where the feelers' roots are.
+    for name in ("feelerLPivot", "feelerRPivot"):
+        sx, sy = point(name)
+        items.append(ellipse(sx, sy + 2.5, 7, 6, fill="#6f9656", stroke=INK, stroke_width=1.2))
+        items.append(ellipse(sx, sy + 1.2, 3.2, 2, fill="#2f4a29"))
+    # Body and head: one wide dome under the sockets.
     items.append(path("M96 86 C92 60 100 30 124 18 C160 6 270 4 312 13 C338 19 352 48 350 86 Z",
                       fill="#000", opacity=0.35, filter="url(#soft)", transform="translate(0 1.5)"))
     items.append(path("M96 86 C92 60 100 30 124 18 C160 6 270 4 312 13 C338 19 352 48 350 86 Z",
