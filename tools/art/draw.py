@@ -216,7 +216,7 @@ def plate_body(name, tint):
              path("M%s %sH%s" % (f(x + 5), f(y + 1.6), f(x + w - 5)), stroke="#fff", stroke_opacity=0.16,
                   stroke_width=0.8)]
     # Scuffs along the edges, where hands grab the plate.
-    for i, (dx, len_) in enumerate([(0.12, 30), (0.47, 18), (0.81, 26)]):
+    for dx, len_ in [(0.12, 30), (0.47, 18), (0.81, 26)]:
         sx = x + w * dx
         items.append(path("M%s %sq %s 1.2 %s 0.4" % (f(sx), f(y + h - 3), f(len_ / 2), f(len_)),
                           stroke=COPPER, stroke_opacity=0.45, stroke_width=1.1, fill="none"))
@@ -662,7 +662,7 @@ def creature(lid=0.0, look=0.0):
     return items
 
 
-def feeler(root, tip, bend, name):
+def feeler(root, tip, bend):
     rx, ry = root
     tx, ty = tip
     bx, by = bend
@@ -725,7 +725,6 @@ def badge():
     items = [circle(cx, cy, r, fill="#8a4a2a", stroke="#2a160c", stroke_width=1.2),
              circle(cx, cy, r - 2.5, fill="none", stroke="#e0a070", stroke_width=0.7, stroke_opacity=0.7)]
     # A moth, wings open.
-    wings = ("M{0} {1} C{2} {3} {4} {5} {6} {7} C{8} {9} {10} {11} {0} {12} Z")
     for side in (-1, 1):
         items.append(path("M%s %s C%s %s %s %s %s %s C%s %s %s %s %s %s Z" % (
             f(cx), f(cy - 2), f(cx + side * 6), f(cy - 12), f(cx + side * 16), f(cy - 10), f(cx + side * 14),
@@ -749,8 +748,8 @@ def panel_doc():
     d.layer("glanceRight", creature(look=1), hidden=True)
     lp = point("feelerLPivot")
     rp = point("feelerRPivot")
-    d.layer("feelerL", feeler(lp, (63.5, 3.2), (95, -2), "L"))
-    d.layer("feelerR", feeler(rp, (361.5, 3.6), (338, -4), "R"))
+    d.layer("feelerL", feeler(lp, (63.5, 3.2), (95, -2)))
+    d.layer("feelerR", feeler(rp, (361.5, 3.6), (338, -4)))
     d.layer("faderCap", fader_cap())
     d.layer("lcdFrame", lcd_frame(True))
     d.layer("lcdFrameDim", lcd_frame(False), hidden=True)
@@ -865,7 +864,7 @@ def sieve_logo():
 def sieve_drips():
     px, py = point("logoSievePivot")
     items = []
-    for i, (dx, dy) in enumerate([(-8, 16), (-1, 22), (7, 18), (2, 30), (-5, 34)]):
+    for dx, dy in [(-8, 16), (-1, 22), (7, 18), (2, 30), (-5, 34)]:
         items.append(path("M%s %s q-1.6 2.6 0 3.6 q1.6 -1 0 -3.6Z" % (f(px + dx), f(py + dy)), fill="#8fb4c8",
                           opacity=0.75))
     items.append(text(px + 2, py + 44, "SIEVE", 5.6, DIM, letter_spacing=0.5))
@@ -887,11 +886,8 @@ def toll_base():
 
 def toll_arm():
     x, y, w, h = rect("logoTollArm")
-    rx, ry = LAYOUT["logoTollArmRest"][0], LAYOUT["logoTollArmRest"][1]
-    px, py = point("logoTollArmPivot")
-    # Drawn as it rests; the editor shifts it by the rest offset, so draw it in the unshifted place.
-    hx, hy = px, py
-    tip = polar(hx, hy, 47, 70)
+    # Drawn about the unshifted pivot: the editor moves the arm by the rest offset onto its base.
+    hx, hy = point("logoTollArmPivot")
     items = ['<clipPath id="tollclip"><rect x="%s" y="%s" width="%s" height="%s"/></clipPath>' % (
         f(x), f(y), f(w), f(h))]
     arm = "rotate(-20 %s %s)" % (f(hx), f(hy))
@@ -1217,9 +1213,8 @@ def effects_doc():
     cx, cy = point("s3SparksCentre")
     sx, sy, sw, sh = rect("s3Sparks")
     sparks = [circle(cx, cy, 7, fill=AMBER, opacity=0.6, filter="url(#glow)")]
-    for i, (a, l0, l1) in enumerate([(10, 6, 24), (52, 5, 30), (95, 7, 22), (130, 6, 26), (170, 4, 18),
-                                     (215, 6, 27), (250, 5, 31), (290, 8, 22), (330, 5, 25), (75, 14, 20),
-                                     (200, 12, 17), (310, 13, 19)]):
+    for a, l0, l1 in [(10, 6, 24), (52, 5, 30), (95, 7, 22), (130, 6, 26), (170, 4, 18), (215, 6, 27),
+                      (250, 5, 31), (290, 8, 22), (330, 5, 25), (75, 14, 20), (200, 12, 17), (310, 13, 19)]:
         x1, y1 = polar(cx, cy, l0, a)
         x2, y2 = polar(cx, cy, l1, a)
         # Keep the burst inside its rectangle.
