@@ -1200,16 +1200,23 @@ def effects_doc():
     d = Doc("effects", "Tarnwick: smoke and sparks of the overheated drive")
     x, y, w, h = rect("s3Smoke")
     fx, fy = point("s3SmokeRoot")
+    # Billows that widen and thin out as they rise, torn at the edges by turbulence.
+    rng = random.Random("smoke")
     smoke = []
-    for i in range(9):
-        t = i / 8
-        cx = fx + math.sin(t * 5.2) * 9 * t
-        cy = fy - 10 - t * (h - 40)
-        r = 8 + t * 20
-        smoke.append(circle(cx, cy, r, fill="#5a5550" if i % 2 else "#75706a", opacity=0.5 - 0.3 * t,
-                            filter="url(#haze)"))
-    d.layer("s3Smoke", ['<clipPath id="smokeclip"><rect x="%s" y="%s" width="%s" height="%s"/></clipPath>' % (
-        f(x), f(y), f(w), f(h)), group(smoke, clip_path="url(#smokeclip)")])
+    for i in range(16):
+        t = i / 15
+        cx = fx + math.sin(t * 5.2) * 9 * t + rng.uniform(-3, 3) * t
+        cy = fy - 8 - t * (h - 46)
+        r = 6 + t * 17 + rng.uniform(-2, 2)
+        shade = ["#4a4642", "#6a655f", "#8a847c"][i % 3]
+        smoke.append(circle(cx, cy, r, fill=shade, opacity=round(0.42 - 0.3 * t, 3)))
+    wisps = ('<filter id="wisps" x="-0.3" y="-0.2" width="1.6" height="1.4"><feTurbulence type="fractalNoise" '
+             'baseFrequency="0.06" numOctaves="3" seed="5"/><feDisplacementMap in="SourceGraphic" scale="16" '
+             'xChannelSelector="R" yChannelSelector="G" result="torn"/><feGaussianBlur in="torn" '
+             'stdDeviation="2.2"/></filter>')
+    d.layer("s3Smoke", [wisps, '<clipPath id="smokeclip"><rect x="%s" y="%s" width="%s" height="%s"/></clipPath>'
+                        % (f(x), f(y), f(w), f(h)),
+                        group([group(smoke, filter="url(#wisps)")], clip_path="url(#smokeclip)")])
     cx, cy = point("s3SparksCentre")
     sx, sy, sw, sh = rect("s3Sparks")
     sparks = [circle(cx, cy, 7, fill=AMBER, opacity=0.6, filter="url(#glow)")]
@@ -1223,6 +1230,12 @@ def effects_doc():
         sparks.append(line(x1, y1, x2, y2, stroke=ACCENT, stroke_width=2.2, stroke_linecap="round", opacity=0.6,
                            filter="url(#blur1)"))
         sparks.append(line(x1, y1, x2, y2, stroke="#fff2c0", stroke_width=0.9, stroke_linecap="round"))
+    rng = random.Random("sparks")
+    for _ in range(10):
+        a, d_ = rng.uniform(0, 360), rng.uniform(12, 24)
+        ex, ey = polar(cx, cy, d_, a)
+        if sx + 2 < ex < sx + sw - 2 and sy + 2 < ey < sy + sh - 2:
+            sparks.append(circle(ex, ey, rng.uniform(0.6, 1.2), fill=AMBER))
     sparks.append(circle(cx, cy, 3, fill="#fffbe6"))
     d.layer("s3Sparks", sparks)
     d.write()
