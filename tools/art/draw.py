@@ -554,6 +554,18 @@ def panel_backdrop():
                       stroke="#3a2518", stroke_width=4))
     items.append(path("M590 210 C520 300 560 380 480 450 S 380 560 430 640", fill="none", stroke="#242e22",
                       stroke_width=3))
+    items.append(path("M120 205 C170 300 250 290 300 350 S 260 470 350 520", fill="none", stroke="#4a4640",
+                      stroke_width=1.6))
+    for rx in (16, 604):
+        items.append(box(rx, 200, 10, 487, 0, fill="#2c2620", stroke="#000", stroke_opacity=0.5))
+        yy = 206
+        while yy < 684:
+            items.append(box(rx + 3, yy, 4, 4, 0.6, fill="#0a0908"))
+            yy += 12.5
+    items.append(text(318, 450, "any order you like", 13, TEXT, weight="normal", family="DejaVu Serif",
+                      font_style="italic", opacity=0.16, transform="rotate(-7 318 450)"))
+    items.append(path("M250 462 q60 -10 136 -14", fill="none", stroke=TEXT, stroke_opacity=0.14, stroke_width=1,
+                      stroke_linecap="round"))
     items.append(box(16, 200, 598, 6, 0, fill="#000", opacity=0.5))
     # Bottom unit: fader, LCD bay, badge corner.
     items += [box(10, 687, 614, 149, 5, fill="#2f2a25", filter="url(#grain)"),
