@@ -2,12 +2,12 @@
 #include "ArtPieces.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <png.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -306,8 +306,6 @@ TEST (ArtImages, BackdropsAndPatchesAreOpaque)
 
 TEST (ArtImages, LargerScalesShowTheSamePicture)
 {
-    std::map<std::string, double> worst;
-
     for (auto& p : pieceSizes)
     {
         auto one = decodeArt (p.name, 1);
@@ -318,6 +316,65 @@ TEST (ArtImages, LargerScalesShowTheSamePicture)
             auto big = decodeArt (p.name, scale);
             ASSERT_GT (big.width, 0) << p.name;
             EXPECT_LT (differenceFromOneX (one, big), 14.0) << artFileName (p.name, scale);
+        }
+    }
+}
+
+// A toy piece lifted off its plate leaves its "Under" patch: piece over patch must give back the
+// plate as painted, at every scale, or the picture jumps when the toy starts.
+TEST (ArtImages, ToyPiecesOverTheirPatchesAreThePlate)
+{
+    int size = 0;
+    auto* text = lookupResource ("art_json", size);
+    ASSERT_NE (text, nullptr);
+    auto layout = nlohmann::json::parse (text, text + size)["layout"];
+
+    struct Case
+    {
+        const char* piece;
+        const char* plate;
+    };
+
+    const Case cases[] = { { "logoHotpotLid", "plateDrive" }, { "logoSieve", "plateFilters" },
+                           { "logoTiltFigure", "plateEq" }, { "logoViceBody", "plateComp" } };
+
+    for (auto& c : cases)
+    {
+        for (int scale = 1; scale <= 3; ++scale)
+        {
+            SCOPED_TRACE (artFileName (c.piece, scale));
+            auto plate = decodeArt (c.plate, scale);
+            auto piece = decodeArt (c.piece, scale);
+            auto under = decodeArt ((std::string (c.piece) + "Under").c_str(), scale);
+            ASSERT_GT (plate.width, 0);
+            ASSERT_EQ (piece.width, under.width);
+            ASSERT_EQ (piece.height, under.height);
+
+            const int ox = (int) std::lround ((layout[c.piece][0].get<double>() - layout[c.plate][0].get<double>()) * scale);
+            const int oy = (int) std::lround ((layout[c.piece][1].get<double>() - layout[c.plate][1].get<double>()) * scale);
+            double total = 0;
+            int worst = 0;
+
+            for (int y = 0; y < piece.height; ++y)
+            {
+                for (int x = 0; x < piece.width; ++x)
+                {
+                    auto* p = &piece.rgba[(size_t) (y * piece.width + x) * 4];
+                    auto* u = &under.rgba[(size_t) (y * under.width + x) * 4];
+                    auto* q = &plate.rgba[(size_t) ((y + oy) * plate.width + x + ox) * 4];
+                    const double a = p[3] / 255.0;
+
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        const int mixed = (int) std::lround (p[k] * a + u[k] * (1 - a));
+                        total += std::abs (mixed - q[k]);
+                        worst = std::max (worst, std::abs (mixed - q[k]));
+                    }
+                }
+            }
+
+            EXPECT_LT (total / (3.0 * piece.width * piece.height), 0.5);
+            EXPECT_LE (worst, 8);
         }
     }
 }

@@ -12,6 +12,7 @@ Running this again overwrites the SVG files: after editing an SVG by hand, rende
 import json
 import math
 import os
+import random
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 ART = os.path.join(ROOT, "resources", "art")
@@ -120,10 +121,10 @@ DEFS = """
 </linearGradient>
 <filter id="grain" x="0" y="0" width="1" height="1" color-interpolation-filters="sRGB">
   <feTurbulence type="fractalNoise" baseFrequency="0.9 0.35" numOctaves="2" seed="7" result="n"/>
-  <feColorMatrix in="n" type="matrix" values="0 0 0 0 0.5  0 0 0 0 0.46  0 0 0 0 0.4  0 0 0 1.6 -0.75" result="speck"/>
+  <feColorMatrix in="n" type="matrix" values="0 0 0 0 0.55  0 0 0 0 0.5  0 0 0 0 0.44  0 0 0 1.1 -0.62" result="speck"/>
   <feComposite in="speck" in2="SourceGraphic" operator="in" result="s"/>
   <feTurbulence type="fractalNoise" baseFrequency="0.035" numOctaves="3" seed="3" result="m"/>
-  <feColorMatrix in="m" type="matrix" values="0 0 0 0 0.08  0 0 0 0 0.06  0 0 0 0 0.04  0 0 0 2.2 -1.05" result="mottle"/>
+  <feColorMatrix in="m" type="matrix" values="0 0 0 0 0.08  0 0 0 0 0.06  0 0 0 0 0.04  0 0 0 1.3 -0.72" result="mottle"/>
   <feComposite in="mottle" in2="SourceGraphic" operator="in" result="mo"/>
   <feMerge><feMergeNode in="SourceGraphic"/><feMergeNode in="mo"/><feMergeNode in="s"/></feMerge>
 </filter>
@@ -151,9 +152,13 @@ class Doc:
         self.name = name
         self.title = title
         self.layers = []
+        self.hidden = set()
 
-    def layer(self, lid, items):
+    def layer(self, lid, items, hidden=False):
+        """Adds a layer; a hidden one (another state of something shown) is off when the file opens."""
         self.layers.append((lid, items))
+        if hidden:
+            self.hidden.add(lid)
 
     def write(self):
         out = ['<?xml version="1.0" encoding="UTF-8"?>',
@@ -163,7 +168,8 @@ class Doc:
                "<title>%s</title>" % self.title,
                "<defs>%s</defs>" % DEFS]
         for lid, items in self.layers:
-            out.append('<g id="%s" inkscape:groupmode="layer" inkscape:label="%s">' % (lid, lid))
+            style = ' style="display:none"' if lid in self.hidden else ""
+            out.append('<g id="%s" inkscape:groupmode="layer" inkscape:label="%s"%s>' % (lid, lid, style))
             out.extend("  " + i for i in items)
             out.append("</g>")
         out.append("</svg>")
@@ -183,6 +189,25 @@ def piece(name, doc, layers, size, rect_=None):
 # Pieces shared by plates: switches, lamps, knob surrounds, grips, plate bodies.
 
 
+def scratches(x, y, w, h, count, seed):
+    """Fine scratches and a few chips of paint, the same on every run."""
+    rng = random.Random(seed)
+    items = []
+    for _ in range(count):
+        sx, sy = x + rng.uniform(4, w - 4), y + rng.uniform(4, h - 4)
+        a = rng.uniform(-0.6, 0.6) + (math.pi / 2 if rng.random() < 0.25 else 0)
+        length = rng.uniform(4, 22)
+        ex, ey = sx + math.cos(a) * length, sy + math.sin(a) * length
+        bend = rng.uniform(-2, 2)
+        items.append(path("M%s %sQ%s %s %s %s" % (f(sx), f(sy), f((sx + ex) / 2 + bend), f((sy + ey) / 2 - bend),
+                                                 f(ex), f(ey)), fill="none", stroke="#e8dfd0",
+                          stroke_opacity=round(rng.uniform(0.08, 0.2), 2), stroke_width=0.4))
+    for _ in range(count // 6):
+        cx, cy = x + rng.uniform(2, w - 2), y + rng.choice([rng.uniform(1, 4), rng.uniform(h - 4, h - 1)])
+        items.append(ellipse(cx, cy, rng.uniform(0.8, 2.2), rng.uniform(0.5, 1.2), fill=COPPER, opacity=0.55))
+    return items
+
+
 def plate_body(name, tint):
     x, y, w, h = rect(name)
     items = [box(x + 0.5, y + 0.5, w - 1, h - 1, 4, fill=tint, filter="url(#grain)"),
@@ -191,10 +216,11 @@ def plate_body(name, tint):
              path("M%s %sH%s" % (f(x + 5), f(y + 1.6), f(x + w - 5)), stroke="#fff", stroke_opacity=0.16,
                   stroke_width=0.8)]
     # Scuffs along the edges, where hands grab the plate.
-    for i, (dx, len_) in enumerate([(0.12, 30), (0.47, 18), (0.81, 26)]):
+    for dx, len_ in [(0.12, 30), (0.47, 18), (0.81, 26)]:
         sx = x + w * dx
         items.append(path("M%s %sq %s 1.2 %s 0.4" % (f(sx), f(y + h - 3), f(len_ / 2), f(len_)),
                           stroke=COPPER, stroke_opacity=0.45, stroke_width=1.1, fill="none"))
+    items += scratches(x, y, w, h, 26, name)
     for sx, sy in [(x + 7, y + 7), (x + w - 7, y + 7), (x + 7, y + h - 7), (x + w - 7, y + h - 7)]:
         items.append(screw(sx, sy, 2.5, (sx * 7 + sy * 3) % 180))
     return items
@@ -230,7 +256,7 @@ def knob_surround(name, label=None, label_above=True, minor=True):
             x2, y2 = polar(cx, cy, r + 2.4, a + 15)
             items.append(line(x1, y1, x2, y2, stroke=DIM, stroke_width=0.5, stroke_opacity=0.7))
     if label:
-        ly = cy - r - 6.5 if label_above else cy + r + 9.5
+        ly = cy - r - 6.5 if label_above else cy + r + 8.6
         items.append(text(cx, ly, label, 6.6, DIM))
     return items
 
@@ -323,6 +349,8 @@ def knob(name, style, knurls=None):
                  % (grad, light, base, dark))
     items += [circle(cx, cy, top + 0.9, fill=dark),
               circle(cx, cy, top, fill="url(#%s)" % grad),
+              circle(cx, cy, top - 0.5, fill="none", stroke="#fff", stroke_opacity=0.22, stroke_width=0.7),
+              circle(cx, cy, top * 0.86, fill="none", stroke="#000", stroke_opacity=0.18, stroke_width=1.2),
               circle(cx, cy, top * 0.72, fill="none", stroke="#fff", stroke_opacity=0.08, stroke_width=0.8)]
     x1, y1 = polar(cx, cy, top * 0.25, 0)
     x2, y2 = polar(cx, cy, skirt - 0.6, 0)
@@ -388,7 +416,7 @@ def vu_scale():
         x1, y1 = polar(px, py, 30, a)
         x2, y2 = polar(px, py, 35 if major else 33, a)
         items.append(line(x1, y1, x2, y2, stroke="#a5281c" if red else INK, stroke_width=0.9 if major else 0.6))
-        if major or vu in (-2, 1, 2):
+        if major:
             lx, ly = polar(px, py, 39, a)
             items.append(text(lx, ly + 1.9, str(abs(vu)), 5 if major else 4.2, "#a5281c" if vu > 0 else INK,
                               weight="normal"))
@@ -429,23 +457,25 @@ def fader_scale():
     def ypos(p):
         return bottom - p * (bottom - top)
 
-    marks = [(10, "+10"), (5, "+5"), (0, "0"), (-5, "5"), (-10, "10"), (-20, "20"), (-30, "30"), (-40, "40"),
-             (-60, "60"), (None, "\u221e")]
+    marks = [(10, "+10"), (5, "+5"), (0, "0"), (-5, "5"), (-10, "10"), (-20, "20"), (-30, None), (-40, "40"),
+             (-60, None), ("inf", "\u221e")]
     lx = sx + sw + 2
     for db, label in marks:
-        if db is None:
+        if db == "inf":
             p = 0
         elif db >= 0:
             p = 0.75 + db / 40
         else:
             p = 0.75 * 10 ** (db / 60)
         y = ypos(p)
-        major = db in (10, 0, None, -10, -20, -40)
+        major = db in (10, 0, "inf", -10, -20, -40)
         items.append(line(lx, y, lx + (6 if major else 4), y, stroke=TEXT if db == 0 else DIM,
                           stroke_width=1 if major else 0.7))
-        items.append(text(lx + 8, y + 2.2, label, 6 if db != 0 else 7, TEXT if db == 0 else DIM, "start",
-                          weight="bold" if db == 0 else "normal"))
-    items.append(text(sx + sw / 2 + 14, sy - 2.5, "OUT", 6.2, DIM, letter_spacing=0.6))
+        if label:
+            items.append(text(lx + 8, y + 2.2, label, 6 if db != 0 else 7, TEXT if db == 0 else DIM, "start",
+                              weight="bold" if db == 0 else "normal"))
+    items.append(text(sx + sw + 26, sy + 8, "OUT", 6.2, DIM, letter_spacing=0.6))
+    items.append(text(sx + sw + 26, sy + 15, "dB", 5.4, DIM))
     return items
 
 
@@ -461,8 +491,25 @@ def rack_rail(x, y0, y1, w):
 
 def panel_backdrop():
     items = [box(0, 0, 634, 840, 0, fill=BG, filter="url(#grain)")]
-    # Bench wall behind the rack: a faint glow from a lamp above the creature.
-    items.append(ellipse(222, 30, 260, 80, fill="#5b4a36", opacity=0.25, filter="url(#haze)"))
+    # Bench wall behind the rack: pegboard, lit by a lamp somewhere above the creature.
+    items.append(box(0, 0, 634, 86, 0, fill="#33291f", filter="url(#grain)"))
+    for row in range(7):
+        for col in range(53):
+            px, py = 6 + col * 12, 6 + row * 12
+            items.append(circle(px, py + 0.5, 1.5, fill="#5a4a38", opacity=0.5))
+            items.append(circle(px, py, 1.4, fill="#0d0b09"))
+    items.append(ellipse(222, 30, 260, 80, fill="#8a6a42", opacity=0.22, filter="url(#haze)"))
+    items.append(box(0, 0, 634, 86, 0, fill="url(#sheen)"))
+    # A coil of cable hung on a peg, and a screwdriver.
+    items.append(circle(546, 18, 2, fill="#8e8576"))
+    for i, (rx, ry) in enumerate([(22, 26), (20, 25), (23, 27)]):
+        items.append(ellipse(546 + i * 1.5, 18 + ry, rx, ry, fill="none", stroke="#111", stroke_width=2.6))
+        items.append(ellipse(546 + i * 1.5, 18 + ry, rx, ry, fill="none", stroke="#3a3530", stroke_width=1))
+    items.append(group([box(-2, 0, 4, 26, 1.5, fill="#c0392b", stroke=INK, stroke_width=0.7),
+                        box(-0.8, 26, 1.6, 24, 0.5, fill="#b8b0a2", stroke=INK, stroke_width=0.4)],
+                       transform="translate(402 10) rotate(12)"))
+    # The creature's shadow on the lid of the rack.
+    items.append(ellipse(224, 86, 140, 5, fill="#000", opacity=0.5, filter="url(#soft)"))
     # The rack's sides.
     items += rack_rail(4, 82, 836, 12)
     items += rack_rail(614, 82, 836, 12)
@@ -471,6 +518,7 @@ def panel_backdrop():
               box(10, 84, 614, 116, 5, fill="url(#sheen)"),
               box(10.5, 84.5, 613, 115, 5, fill="none", stroke="#000", stroke_opacity=0.7),
               path("M16 85.6H618", stroke="#fff", stroke_opacity=0.18, stroke_width=0.8)]
+    items += scratches(10, 84, 614, 116, 30, "bridge")
     for sx, sy in [(18, 92), (616, 92), (18, 192), (616, 192)]:
         items.append(screw(sx, sy, 2.8, sx + sy))
     items += meter("grWindow", gr_scale(), "GAIN REDUCTION")
@@ -506,21 +554,46 @@ def panel_backdrop():
                       stroke="#3a2518", stroke_width=4))
     items.append(path("M590 210 C520 300 560 380 480 450 S 380 560 430 640", fill="none", stroke="#242e22",
                       stroke_width=3))
+    items.append(path("M120 205 C170 300 250 290 300 350 S 260 470 350 520", fill="none", stroke="#4a4640",
+                      stroke_width=1.6))
+    for rx in (16, 604):
+        items.append(box(rx, 200, 10, 487, 0, fill="#2c2620", stroke="#000", stroke_opacity=0.5))
+        yy = 206
+        while yy < 684:
+            items.append(box(rx + 3, yy, 4, 4, 0.6, fill="#0a0908"))
+            yy += 12.5
+    items.append(text(318, 450, "any order you like", 13, TEXT, weight="normal", family="DejaVu Serif",
+                      font_style="italic", opacity=0.16, transform="rotate(-7 318 450)"))
+    items.append(path("M250 462 q60 -10 136 -14", fill="none", stroke=TEXT, stroke_opacity=0.14, stroke_width=1,
+                      stroke_linecap="round"))
     items.append(box(16, 200, 598, 6, 0, fill="#000", opacity=0.5))
     # Bottom unit: fader, LCD bay, badge corner.
     items += [box(10, 687, 614, 149, 5, fill="#2f2a25", filter="url(#grain)"),
               box(10, 687, 614, 149, 5, fill="url(#sheen)"),
               box(10.5, 687.5, 613, 148, 5, fill="none", stroke="#000", stroke_opacity=0.7)]
+    items += scratches(10, 687, 614, 149, 34, "bottom")
     for sx, sy in [(18, 696), (616, 696), (18, 828), (574, 828)]:
         items.append(screw(sx, sy, 2.8, sx * 3 + sy))
     items += fader_scale()
     lx, ly, lw, lh = rect("lcd")
     items += [box(lx - 4, ly - 4, lw + 8, lh + 8, 4, fill="#0c0b0a", stroke="#4f483f", stroke_width=0.8),
               text(lx + lw / 2, ly - 8, "READOUT", 6.2, DIM, letter_spacing=0.8)]
+    # Serial plate, riveted under the readout.
+    items += [box(402, 786, 100, 20, 2, fill="#8e8576", filter="url(#grain)"),
+              box(402, 786, 100, 20, 2, fill="none", stroke="#000", stroke_opacity=0.6),
+              text(452, 794.5, "SERIAL  0011", 5.6, INK, letter_spacing=0.6),
+              text(452, 802, "240 V \u00b7 50 Hz \u00b7 DO NOT OPEN", 4.4, INK, weight="normal"),
+              circle(406, 796, 1.2, fill="#4a443c"), circle(498, 796, 1.2, fill="#4a443c")]
+    # A jewel pilot lamp, always on: the rack has power.
+    items += [circle(345, 760, 7, fill="url(#screw)", stroke=INK, stroke_width=0.8),
+              circle(345, 760, 4.6, fill=RED),
+              circle(345, 760, 6, fill=RED, opacity=0.4, filter="url(#blur1)"),
+              circle(343.6, 758.6, 1.4, fill="#fff", opacity=0.6),
+              text(345, 775, "POWER", 5.6, DIM, letter_spacing=0.6)]
     items += caption(130, 778, "TARNWICK", 30)
     items.append(text(132, 792, "BRASSMOTH WORKSHOP \u00b7 HAND BUILT, MOSTLY", 6.5, DIM, "start", letter_spacing=0.8))
     bx, by, bw, bh = rect("logo")
-    items.append(circle(bx + bw / 2, by + bh / 2, bw / 2 + 3, fill="#141210", stroke="#4f483f",
+    items.append(circle(bx + bw / 2, by + bh / 2, bw / 2 + 1, fill="#141210", stroke="#4f483f",
                         stroke_width=0.8))
     return items
 
@@ -528,11 +601,20 @@ def panel_backdrop():
 # The creature: a broad, soft thing lying on the rack's lid, paws over the edge.
 def creature(lid=0.0, look=0.0):
     items = []
-    # Body and head: one wide dome whose top passes the feeler roots.
+    # Sockets the feelers grow from, raised on the head where the feelers' roots are.
+    for name in ("feelerLPivot", "feelerRPivot"):
+        sx, sy = point(name)
+        items.append(ellipse(sx, sy + 2.5, 7, 6, fill="#6f9656", stroke=INK, stroke_width=1.2))
+        items.append(ellipse(sx, sy + 1.2, 3.2, 2, fill="#2f4a29"))
+    # Body and head: one wide dome under the sockets.
     items.append(path("M96 86 C92 60 100 30 124 18 C160 6 270 4 312 13 C338 19 352 48 350 86 Z",
                       fill="#000", opacity=0.35, filter="url(#soft)", transform="translate(0 1.5)"))
     items.append(path("M96 86 C92 60 100 30 124 18 C160 6 270 4 312 13 C338 19 352 48 350 86 Z",
                       fill="url(#skin)", stroke=INK, stroke_width=1.4))
+    items.append(path("M132 22 C170 12 270 10 306 18", fill="none", stroke="#e6ffd0", stroke_opacity=0.35,
+                      stroke_width=3, stroke_linecap="round", filter="url(#blur1)"))
+    for cx_ in (150, 300):
+        items.append(ellipse(cx_, 62, 11, 5, fill=ACCENT, opacity=0.18, filter="url(#blur1)"))
     # Freckles and a belly fold.
     for (sx, sy, sr) in [(128, 40, 3), (138, 30, 2), (122, 56, 2.2), (318, 36, 2.6), (330, 52, 2), (306, 26, 1.6),
                          (220, 14, 1.8), (236, 17, 1.2)]:
@@ -551,20 +633,34 @@ def creature(lid=0.0, look=0.0):
             yl = ey - er + 2 * er * lid
             items.append('<clipPath id="c%d%d"><circle cx="%s" cy="%s" r="%s"/></clipPath>'
                          % (ex, int(lid * 100), f(ex), f(ey), f(er + 0.6)))
-            items.append(group([box(ex - er - 1, ey - er - 1, 2 * er + 2, yl - (ey - er) + 1, 0, fill="#6f9656"),
+            items.append(group([box(ex - er - 1, ey - er - 1, 2 * er + 2, yl - (ey - er) + 1, 0, fill="#628d4f"),
                                 path("M%s %sQ%s %s %s %s" % (f(ex - er), f(yl), f(ex), f(yl + 3 * (1 - lid) + 1.5),
                                                            f(ex + er), f(yl)),
-                                     fill="#6f9656", stroke=INK, stroke_width=1.1)],
+                                     fill="#628d4f", stroke=INK, stroke_width=1.1)],
                                clip_path="url(#c%d%d)" % (ex, int(lid * 100))))
             items.append(circle(ex, ey, er, fill="none", stroke=INK, stroke_width=1.1))
+            if lid >= 1:
+                # Shut tight: a lash line across the middle.
+                items.append(path("M%s %sQ%s %s %s %s" % (f(ex - er * 0.8), f(ey + 1), f(ex), f(ey + 7),
+                                                         f(ex + er * 0.8), f(ey + 1)), fill="none", stroke=INK,
+                                  stroke_width=1.3, stroke_linecap="round"))
+                for dx in (-0.5, 0, 0.5):
+                    x0, y0 = ex + dx * er, ey + 4 + (1 - abs(dx) * 2) * 0.6
+                    items.append(line(x0, y0, x0 + dx * 4, y0 + 3, stroke=INK, stroke_width=0.9,
+                                      stroke_linecap="round"))
         # Brow.
         items.append(path("M%s %sQ%s %s %s %s" % (f(ex - er * 0.9), f(ey - er - 3), f(ex), f(ey - er - 7.5 + lid * 2),
                                                  f(ex + er * 0.9), f(ey - er - 3)), fill="none", stroke=INK,
                           stroke_width=1.3, stroke_linecap="round"))
     # A small third eye between, always half asleep.
-    items.append(ellipse(225, 28, 5, 4, fill="url(#eyeball)", stroke=INK, stroke_width=0.8))
-    items.append(path("M220 28 Q225 %s 230 28 L230 24 L220 24 Z" % f(26 + 2 * lid), fill="#6f9656", stroke=INK,
-                      stroke_width=0.7))
+    items.append(ellipse(225, 27, 5.5, 4, fill="url(#eyeball)", stroke=INK, stroke_width=0.8))
+    items.append(circle(225 + look * 2, 28.2, 1.5, fill=INK))
+    shut = min(1.0, 0.55 + lid * 0.45)
+    items.append(path("M219.5 27 A5.5 4 0 0 1 230.5 27 Q225 %s 219.5 27 Z" % f(27 + 9 * shut - 4),
+                      fill="#628d4f", stroke=INK, stroke_width=0.7))
+    # Nostrils.
+    items.append(ellipse(219, 60, 1.6, 1.1, fill="#2f4a29"))
+    items.append(ellipse(231, 60, 1.6, 1.1, fill="#2f4a29"))
     # Mouth with one tooth.
     items.append(path("M196 70 Q225 78 254 69", fill="none", stroke=INK, stroke_width=1.4, stroke_linecap="round"))
     items.append(path("M231 73.6 L233 78 L235.6 72.8 Z", fill="#fffbef", stroke=INK, stroke_width=0.6))
@@ -578,7 +674,7 @@ def creature(lid=0.0, look=0.0):
     return items
 
 
-def feeler(root, tip, bend, name):
+def feeler(root, tip, bend):
     rx, ry = root
     tx, ty = tip
     bx, by = bend
@@ -597,10 +693,8 @@ def fader_cap():
     cx = LAYOUT["faderTravel"][0]
     cy = LAYOUT["faderRestY"][0]
     items = [
-        # A long soft shadow thrown to the left by the lamp above right.
-        path("M%s %s L%s %s L%s %s L%s %s Z" % (f(cx - 10), f(cy - 20), f(x + 3), f(cy - 8), f(x + 3), f(cy + 24),
-                                                  f(cx - 10), f(cy + 20)), fill="#000", opacity=0.35,
-             filter="url(#soft)"),
+        # The cap's shadow on the panel, thrown down and to the left by the lamp above.
+        box(cx - 13, cy - 17, 22, 42, 4, fill="#000", opacity=0.45, filter="url(#soft)"),
         box(cx - 10, cy - 20, 20, 40, 3, fill="#0d0c0b"),
         box(cx - 9.4, cy - 19.4, 18.8, 38.8, 2.6, fill="#3a342e", stroke="#000", stroke_width=0.6),
     ]
@@ -625,14 +719,14 @@ def lcd_frame(on):
              '<stop offset="1" stop-color="%s"/></radialGradient>' % (gid, glass, edge),
              box(x, y, w, h, 3.5, fill="#34302b", stroke="#0e0d0c", stroke_width=1),
              box(x + 1, y + 1, w - 2, h - 2, 3, fill="none", stroke="#6a6157", stroke_width=0.6),
-             box(x + 12, y + 4, w - 24, h - 8, 1.5, fill="#0b0a09"),
-             box(x + 13.5, y + 5.5, w - 27, h - 11, 1, fill="url(#%s)" % gid)]
+             box(x + 9, y + 4, w - 18, h - 8, 1.5, fill="#0b0a09"),
+             box(x + 10.5, y + 5.5, w - 21, h - 11, 1, fill="url(#%s)" % gid)]
     if on:
-        items.append(box(x + 13.5, y + 5.5, w - 27, h - 11, 1, fill="#e6ffb0", opacity=0.12, filter="url(#soft)"))
-    items.append(path("M%s %sH%s" % (f(x + 14), f(y + 6.2), f(x + w - 14)), stroke="#000", stroke_opacity=0.3,
+        items.append(box(x + 10.5, y + 5.5, w - 21, h - 11, 1, fill="#e6ffb0", opacity=0.12, filter="url(#soft)"))
+    items.append(path("M%s %sH%s" % (f(x + 11), f(y + 6.2), f(x + w - 11)), stroke="#000", stroke_opacity=0.3,
                       stroke_width=1))
-    items.append(screw(x + 6, y + h / 2, 2.2, 40))
-    items.append(screw(x + w - 6, y + h / 2, 2.2, 110))
+    items.append(screw(x + 4.6, y + h / 2, 1.8, 40))
+    items.append(screw(x + w - 4.6, y + h / 2, 1.8, 110))
     return items
 
 
@@ -643,7 +737,6 @@ def badge():
     items = [circle(cx, cy, r, fill="#8a4a2a", stroke="#2a160c", stroke_width=1.2),
              circle(cx, cy, r - 2.5, fill="none", stroke="#e0a070", stroke_width=0.7, stroke_opacity=0.7)]
     # A moth, wings open.
-    wings = ("M{0} {1} C{2} {3} {4} {5} {6} {7} C{8} {9} {10} {11} {0} {12} Z")
     for side in (-1, 1):
         items.append(path("M%s %s C%s %s %s %s %s %s C%s %s %s %s %s %s Z" % (
             f(cx), f(cy - 2), f(cx + side * 6), f(cy - 12), f(cx + side * 16), f(cy - 10), f(cx + side * 14),
@@ -662,16 +755,16 @@ def panel_doc():
     d.layer("backdrop", panel_backdrop())
     d.layer("creature", creature())
     for i in range(1, 5):
-        d.layer("blink%d" % i, creature(lid=i / 4))
-    d.layer("glanceLeft", creature(look=-1))
-    d.layer("glanceRight", creature(look=1))
+        d.layer("blink%d" % i, creature(lid=i / 4), hidden=True)
+    d.layer("glanceLeft", creature(look=-1), hidden=True)
+    d.layer("glanceRight", creature(look=1), hidden=True)
     lp = point("feelerLPivot")
     rp = point("feelerRPivot")
-    d.layer("feelerL", feeler(lp, (63.5, 3.2), (95, -2), "L"))
-    d.layer("feelerR", feeler(rp, (361.5, 3.6), (338, -4), "R"))
+    d.layer("feelerL", feeler(lp, (63.5, 3.2), (95, -2)))
+    d.layer("feelerR", feeler(rp, (361.5, 3.6), (338, -4)))
     d.layer("faderCap", fader_cap())
     d.layer("lcdFrame", lcd_frame(True))
-    d.layer("lcdFrameDim", lcd_frame(False))
+    d.layer("lcdFrameDim", lcd_frame(False), hidden=True)
     d.layer("logo", badge())
     d.write()
     piece("panel", d, ["backdrop", "creature"], [634, 840], [0, 0, 634, 840])
@@ -723,7 +816,8 @@ def plate_doc(key, plate, tint, title, base, logo_layers, extra_layers, pieces):
     for lid, items in logo_layers:
         d.layer(lid, items)
     for lid, items in extra_layers:
-        d.layer(lid, items)
+        # Lit, pressed and posed states start hidden; the toll arm shows, as it always does on the face.
+        d.layer(lid, items, hidden=not lid.startswith("logoToll"))
     d.write()
     x, y, w, h = rect(plate)
     piece(plate, d, ["plate"] + [lid for lid, _ in logo_layers], [round(w), round(h)])
@@ -782,7 +876,7 @@ def sieve_logo():
 def sieve_drips():
     px, py = point("logoSievePivot")
     items = []
-    for i, (dx, dy) in enumerate([(-8, 16), (-1, 22), (7, 18), (2, 30), (-5, 34)]):
+    for dx, dy in [(-8, 16), (-1, 22), (7, 18), (2, 30), (-5, 34)]:
         items.append(path("M%s %s q-1.6 2.6 0 3.6 q1.6 -1 0 -3.6Z" % (f(px + dx), f(py + dy)), fill="#8fb4c8",
                           opacity=0.75))
     items.append(text(px + 2, py + 44, "SIEVE", 5.6, DIM, letter_spacing=0.5))
@@ -804,11 +898,8 @@ def toll_base():
 
 def toll_arm():
     x, y, w, h = rect("logoTollArm")
-    rx, ry = LAYOUT["logoTollArmRest"][0], LAYOUT["logoTollArmRest"][1]
-    px, py = point("logoTollArmPivot")
-    # Drawn as it rests; the editor shifts it by the rest offset, so draw it in the unshifted place.
-    hx, hy = px, py
-    tip = polar(hx, hy, 47, 70)
+    # Drawn about the unshifted pivot: the editor moves the arm by the rest offset onto its base.
+    hx, hy = point("logoTollArmPivot")
     items = ['<clipPath id="tollclip"><rect x="%s" y="%s" width="%s" height="%s"/></clipPath>' % (
         f(x), f(y), f(w), f(h))]
     arm = "rotate(-20 %s %s)" % (f(hx), f(hy))
@@ -866,14 +957,24 @@ def tilt_pose(kind):
 
 def tilt_scenery():
     px, py = point("logoTiltFigurePivot")
-    lx, ly = 102.8, 574.4  # where the figure lands: the bar it swings from
-    return [box(px - 4, py, 8, 2.2, 1, fill="#8e8576", stroke=INK, stroke_width=0.6),
-            line(px, py + 2, px, 594, stroke="#8e8576", stroke_width=1.6),
-            line(lx - 12, ly, lx + 9, ly, stroke=INK, stroke_width=2.2, stroke_linecap="round"),
-            line(lx - 12, ly, lx + 9, ly, stroke="#b8ad98", stroke_width=1.1, stroke_linecap="round"),
-            line(lx - 12, ly, lx - 12, 594, stroke="#8e8576", stroke_width=1.2),
-            line(lx + 9, ly, lx + 9, 594, stroke="#8e8576", stroke_width=1.2),
-            text(px + 14, 562, "TILT", 5.6, DIM, letter_spacing=0.5)]
+    lx, ly = 102.8, 574.4  # where the figure lands: the trapeze it swings from
+    items = [circle(89, 561, 27, fill=COPPER, opacity=0.3),
+             circle(89, 561, 25, fill="none", stroke="#d8b48a", stroke_opacity=0.45, stroke_width=0.9,
+                    stroke_dasharray="2.2 1.8")]
+    for i in range(8):
+        a = -90 + i * 25.7
+        x1, y1 = polar(89, 561, 25, a)
+        items.append(circle(x1, y1, 0.9, fill=AMBER, opacity=0.6))
+    # The perch: a post with a little platform where the figure sits.
+    items += [line(px, py + 1.5, px, 594, stroke="#8e8576", stroke_width=1.6),
+              box(px - 5, py, 10, 2, 0.8, fill="#b8ad98", stroke=INK, stroke_width=0.5)]
+    # The trapeze, hung on two strings from a rail across the top.
+    items += [line(lx - 11, ly, lx - 7, 538, stroke="#b8ad98", stroke_width=0.6),
+              line(lx + 8, ly, lx + 4, 538, stroke="#b8ad98", stroke_width=0.6),
+              line(lx - 14, 538, lx + 9, 538, stroke="#8e8576", stroke_width=1.6, stroke_linecap="round"),
+              line(lx - 12, ly, lx + 9, ly, stroke=INK, stroke_width=2.2, stroke_linecap="round"),
+              line(lx - 12, ly, lx + 9, ly, stroke="#b8ad98", stroke_width=1.1, stroke_linecap="round")]
+    return items
 
 
 def vice_body():
@@ -1013,10 +1114,19 @@ def plates():
 
     # Filters.
     base = grip("gripFilters") + caption(78, 313, "FILTERS", 10)
-    base += knob_surround("knobHpf", "HIGH PASS", False) + knob_surround("knobLpf", "LOW PASS", False)
+    base += knob_surround("knobHpf", "HIGH PASS", True) + knob_surround("knobLpf", "LOW PASS", True)
     base += lens_switch("filtersInLit", ACCENT, "IN")
     base += sieve_drips()
-    base += [text(460, 330, "hums out, fizz out", 7, DIM, weight="normal", family="DejaVu Serif",
+    # A little window with the response the two knobs carve: lows and highs rolled off.
+    base += [box(440, 322, 150, 38, 3, fill="#121513", stroke="#000", stroke_opacity=0.7),
+             box(441.5, 323.5, 147, 35, 2, fill="none", stroke="#5c6660", stroke_width=0.5)]
+    for gx in range(455, 590, 15):
+        base.append(line(gx, 325, gx, 357, stroke="#2e3833", stroke_width=0.5))
+    base.append(path("M446 356 C470 356 478 330 500 329 L535 329 C556 330 562 352 586 356", fill="none",
+                     stroke=GREEN, stroke_opacity=0.25, stroke_width=3, filter="url(#blur1)"))
+    base.append(path("M446 356 C470 356 478 330 500 329 L535 329 C556 330 562 352 586 356", fill="none",
+                     stroke=GREEN, stroke_opacity=0.85, stroke_width=0.9))
+    base += [text(515, 315, "hums out, fizz out", 7, DIM, weight="normal", family="DejaVu Serif",
                   font_style="italic")]
     plate_doc("filters", "plateFilters", "#2b3030", "Tarnwick: the Filters plate", base,
               [("logoSieve", sieve_logo())],
@@ -1029,7 +1139,7 @@ def plates():
     base = grip("gripGate") + caption(72, 394, "GATE", 10)
     for k, label in [("knobGateThresh", "THRESH"), ("knobGateRange", "RANGE"), ("knobGateAttack", "ATTACK"),
                      ("knobGateHold", "HOLD"), ("knobGateRelease", "RELEASE")]:
-        base += knob_surround(k, label, False)
+        base += knob_surround(k, label, True)
     base += lens_switch("gateInLit", ACCENT, "IN")
     base += small_lamp("gateLedLit", AMBER, False)
     lx, ly = centre("gateLedLit")
@@ -1102,22 +1212,28 @@ def effects_doc():
     d = Doc("effects", "Tarnwick: smoke and sparks of the overheated drive")
     x, y, w, h = rect("s3Smoke")
     fx, fy = point("s3SmokeRoot")
+    # Billows that widen and thin out as they rise, torn at the edges by turbulence.
+    rng = random.Random("smoke")
     smoke = []
-    for i in range(9):
-        t = i / 8
-        cx = fx + math.sin(t * 5.2) * 9 * t
-        cy = fy - 10 - t * (h - 40)
-        r = 8 + t * 20
-        smoke.append(circle(cx, cy, r, fill="#5a5550" if i % 2 else "#75706a", opacity=0.5 - 0.3 * t,
-                            filter="url(#haze)"))
-    d.layer("s3Smoke", ['<clipPath id="smokeclip"><rect x="%s" y="%s" width="%s" height="%s"/></clipPath>' % (
-        f(x), f(y), f(w), f(h)), group(smoke, clip_path="url(#smokeclip)")])
+    for i in range(16):
+        t = i / 15
+        cx = fx + math.sin(t * 5.2) * 9 * t + rng.uniform(-3, 3) * t
+        cy = fy - 8 - t * (h - 46)
+        r = 6 + t * 17 + rng.uniform(-2, 2)
+        shade = ["#4a4642", "#6a655f", "#8a847c"][i % 3]
+        smoke.append(circle(cx, cy, r, fill=shade, opacity=round(0.42 - 0.3 * t, 3)))
+    wisps = ('<filter id="wisps" x="-0.3" y="-0.2" width="1.6" height="1.4"><feTurbulence type="fractalNoise" '
+             'baseFrequency="0.06" numOctaves="3" seed="5"/><feDisplacementMap in="SourceGraphic" scale="16" '
+             'xChannelSelector="R" yChannelSelector="G" result="torn"/><feGaussianBlur in="torn" '
+             'stdDeviation="2.2"/></filter>')
+    d.layer("s3Smoke", [wisps, '<clipPath id="smokeclip"><rect x="%s" y="%s" width="%s" height="%s"/></clipPath>'
+                        % (f(x), f(y), f(w), f(h)),
+                        group([group(smoke, filter="url(#wisps)")], clip_path="url(#smokeclip)")])
     cx, cy = point("s3SparksCentre")
     sx, sy, sw, sh = rect("s3Sparks")
     sparks = [circle(cx, cy, 7, fill=AMBER, opacity=0.6, filter="url(#glow)")]
-    for i, (a, l0, l1) in enumerate([(10, 6, 24), (52, 5, 30), (95, 7, 22), (130, 6, 26), (170, 4, 18),
-                                     (215, 6, 27), (250, 5, 31), (290, 8, 22), (330, 5, 25), (75, 14, 20),
-                                     (200, 12, 17), (310, 13, 19)]):
+    for a, l0, l1 in [(10, 6, 24), (52, 5, 30), (95, 7, 22), (130, 6, 26), (170, 4, 18), (215, 6, 27),
+                      (250, 5, 31), (290, 8, 22), (330, 5, 25), (75, 14, 20), (200, 12, 17), (310, 13, 19)]:
         x1, y1 = polar(cx, cy, l0, a)
         x2, y2 = polar(cx, cy, l1, a)
         # Keep the burst inside its rectangle.
@@ -1126,6 +1242,12 @@ def effects_doc():
         sparks.append(line(x1, y1, x2, y2, stroke=ACCENT, stroke_width=2.2, stroke_linecap="round", opacity=0.6,
                            filter="url(#blur1)"))
         sparks.append(line(x1, y1, x2, y2, stroke="#fff2c0", stroke_width=0.9, stroke_linecap="round"))
+    rng = random.Random("sparks")
+    for _ in range(10):
+        a, d_ = rng.uniform(0, 360), rng.uniform(12, 24)
+        ex, ey = polar(cx, cy, d_, a)
+        if sx + 2 < ex < sx + sw - 2 and sy + 2 < ey < sy + sh - 2:
+            sparks.append(circle(ex, ey, rng.uniform(0.6, 1.2), fill=AMBER))
     sparks.append(circle(cx, cy, 3, fill="#fffbe6"))
     d.layer("s3Sparks", sparks)
     d.write()

@@ -57,8 +57,11 @@ def cut(source, layers, rect, size):
     tree = ET.parse(os.path.join(ART, source))
     root = tree.getroot()
     for child in list(root):
-        if child.tag == "{%s}g" % SVG_NS and child.get("id") not in layers:
-            root.remove(child)
+        if child.tag == "{%s}g" % SVG_NS:
+            if child.get("id") not in layers:
+                root.remove(child)
+            elif "display:none" in child.get("style", ""):
+                del child.attrib["style"]
     x, y, w, h = rect
     root.set("viewBox", "%r %r %r %r" % (float(x), float(y), float(w), float(h)))
     root.set("width", str(size[0]))
