@@ -59,3 +59,4 @@ target_link_libraries(Tarnwick
         juce::juce_recommended_config_flags)
 
 set(TARNWICK_ARTEFACTS "${CMAKE_BINARY_DIR}/Tarnwick_artefacts/$<CONFIG>")
+add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/clap)
