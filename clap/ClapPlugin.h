@@ -22,6 +22,9 @@ public:
 
     const clapabi::Plugin* getClapPlugin() const noexcept { return &clapPlugin; }
 
+    // The wrapped processor, for tests that act as its editor.
+    juce::AudioProcessor& getProcessor() const noexcept { return *processor; }
+
 private:
     // One per processor parameter, in the processor's order; its address is the CLAP cookie.
     struct Parameter
