@@ -246,6 +246,7 @@ bool ClapPlugin::init()
     {
         hostParams = static_cast<const clapabi::HostParams*> (host.getExtension (&host, clapabi::extParams));
         hostLatency = static_cast<const clapabi::HostLatency*> (host.getExtension (&host, clapabi::extLatency));
+        hostGui = static_cast<const clapabi::HostGui*> (host.getExtension (&host, clapabi::extGui));
         eventLoop = std::make_unique<HostEventLoop> (host);
     }
     return true;
@@ -642,7 +643,11 @@ bool ClapPlugin::createEditor (const char* api, bool isFloating)
     if (editor != nullptr || ! guiExtension.isApiSupported (&clapPlugin, api, isFloating) || ! processor->hasEditor())
         return false;
 
-    editor = std::make_unique<EmbeddedEditor> (*processor);
+    // The editor's own resizing (its corner, say) is passed on; the host sizes its window.
+    editor = std::make_unique<EmbeddedEditor> (*processor, [this] (std::uint32_t width, std::uint32_t height) {
+        if (hostGui != nullptr && hostGui->requestResize != nullptr)
+            hostGui->requestResize (&host, width, height);
+    });
     if (! editor->isValid())
     {
         editor.reset();

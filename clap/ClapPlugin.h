@@ -101,6 +101,7 @@ private:
 
     const clapabi::HostParams* hostParams = nullptr;
     const clapabi::HostLatency* hostLatency = nullptr;
+    const clapabi::HostGui* hostGui = nullptr;
     std::unique_ptr<HostEventLoop> eventLoop;
     std::unique_ptr<EmbeddedEditor> editor;
 

@@ -11,15 +11,20 @@ std::uint32_t toUnsigned (int value) { return (std::uint32_t) std::max (0, value
 int toInt (std::uint32_t value) { return (int) std::min<std::uint32_t> (value, (std::uint32_t) largestSide); }
 } // namespace
 
-EmbeddedEditor::EmbeddedEditor (juce::AudioProcessor& processorToUse) : processor (processorToUse)
+EmbeddedEditor::EmbeddedEditor (juce::AudioProcessor& processorToUse,
+                                std::function<void (std::uint32_t, std::uint32_t)> resizedByEditorToUse)
+    : processor (processorToUse), resizedByEditor (std::move (resizedByEditorToUse))
 {
     editor.reset (processor.createEditorIfNeeded());
+    if (editor != nullptr)
+        editor->addComponentListener (this);
 }
 
 EmbeddedEditor::~EmbeddedEditor()
 {
     if (editor != nullptr)
     {
+        editor->removeComponentListener (this);
         editor->removeFromDesktop();
         processor.editorBeingDeleted (editor.get());
     }
@@ -75,8 +80,15 @@ bool EmbeddedEditor::setSize (std::uint32_t width, std::uint32_t height)
         return width == toUnsigned (editor->getWidth()) && height == toUnsigned (editor->getHeight());
 
     const auto bounds = constrain ({ 0, 0, toInt (width), toInt (height) });
+    const juce::ScopedValueSetter<bool> fromHost (resizingForHost, true);
     editor->setSize (bounds.getWidth(), bounds.getHeight());
     return true;
+}
+
+void EmbeddedEditor::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+{
+    if (wasResized && ! resizingForHost && resizedByEditor != nullptr)
+        resizedByEditor (toUnsigned (component.getWidth()), toUnsigned (component.getHeight()));
 }
 
 bool EmbeddedEditor::setParent (unsigned long x11Window)

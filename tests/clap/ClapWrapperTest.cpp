@@ -56,6 +56,7 @@ struct EventSink
 };
 
 int flushRequests = 0;
+std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
 
 const void* noExtension (const clapabi::Host*, const char*) { return nullptr; }
 
@@ -65,10 +66,44 @@ const clapabi::HostParams hostParams {
     [] (const clapabi::Host*) { ++flushRequests; },
 };
 
+const clapabi::HostGui hostGui {
+    [] (const clapabi::Host*) {},
+    [] (const clapabi::Host*, std::uint32_t width, std::uint32_t height) {
+        resizeRequests.emplace_back (width, height);
+        return true;
+    },
+    [] (const clapabi::Host*) { return false; },
+    [] (const clapabi::Host*) { return false; },
+    [] (const clapabi::Host*, bool) {},
+};
+
+// Timers and descriptors are accepted and never fired: these tests dispatch no messages.
+const clapabi::HostTimerSupport hostTimers {
+    [] (const clapabi::Host*, std::uint32_t, clapabi::Id* id) {
+        *id = 1;
+        return true;
+    },
+    [] (const clapabi::Host*, clapabi::Id) { return true; },
+};
+
+const clapabi::HostPosixFdSupport hostFds {
+    [] (const clapabi::Host*, int, std::uint32_t) { return true; },
+    [] (const clapabi::Host*, int, std::uint32_t) { return true; },
+    [] (const clapabi::Host*, int) { return true; },
+};
+
 const clapabi::Host testHost {
     clapabi::builtAgainst, nullptr, "wrapper test", "", "", "1.0",
     [] (const clapabi::Host* h, const char* id) -> const void* {
-        return std::strcmp (id, clapabi::extParams) == 0 ? &hostParams : noExtension (h, id);
+        if (std::strcmp (id, clapabi::extParams) == 0)
+            return &hostParams;
+        if (std::strcmp (id, clapabi::extGui) == 0)
+            return &hostGui;
+        if (std::strcmp (id, clapabi::extTimerSupport) == 0)
+            return &hostTimers;
+        if (std::strcmp (id, clapabi::extPosixFdSupport) == 0)
+            return &hostFds;
+        return noExtension (h, id);
     },
     [] (const clapabi::Host*) {},
     [] (const clapabi::Host*) {},
@@ -245,4 +280,26 @@ TEST_F (ClapWrapper, AFloodOfChangesEndsWithEveryCurrentValue)
     EXPECT_DOUBLE_EQ (lastValueOf (idOf ("drive")), drive.convertFrom0to1 (drive.getValue()));
     EXPECT_DOUBLE_EQ (lastValueOf (idOf ("fader")), 0.5);
     EXPECT_DOUBLE_EQ (lastValueOf (idOf ("input")), 0.0);
+}
+
+TEST_F (ClapWrapper, AnEditorResizingItselfAsksTheHost)
+{
+    auto* gui = static_cast<const clapabi::PluginGui*> (plugin->getExtension (plugin, clapabi::extGui));
+    ASSERT_NE (gui, nullptr);
+    ASSERT_TRUE (gui->create (plugin, "x11", false));
+    auto* editor = processor->getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    resizeRequests.clear();
+
+    editor->setSize (editor->getWidth() + 20, editor->getHeight() + 10);
+    ASSERT_EQ (resizeRequests.size(), 1u);
+    EXPECT_EQ (resizeRequests[0], std::make_pair ((std::uint32_t) editor->getWidth(), (std::uint32_t) editor->getHeight()));
+
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui->getSize (plugin, &width, &height));
+    gui->setSize (plugin, width, height);
+    EXPECT_EQ (resizeRequests.size(), 1u) << "a size the host sets is not asked back";
+
+    gui->destroy (plugin);
+    EXPECT_EQ (processor->getActiveEditor(), nullptr);
 }
