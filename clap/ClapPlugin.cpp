@@ -354,6 +354,10 @@ clapabi::ProcessStatus ClapPlugin::process (const clapabi::Process& data)
         }
     }
 
+    for (std::uint32_t channel = numChannels; channel < output.channelCount; ++channel)
+        if (output.data32[channel] != nullptr)
+            std::fill_n (output.data32[channel], frames, 0.0f);
+
     std::uint32_t done = 0;
     for (std::uint32_t i = 0; i < numEvents; ++i)
     {
@@ -395,6 +399,16 @@ double ClapPlugin::plainValue (const juce::RangedAudioParameter& parameter)
     return (double) parameter.convertFrom0to1 (parameter.getValue());
 }
 
+// A host's value inside the parameter's range; stepped values are truncated, as CLAP says.
+float ClapPlugin::legalValue (const Parameter& slot, double value) noexcept
+{
+    const auto& range = slot.parameter->getNormalisableRange();
+    auto plain = juce::jlimit ((double) range.start, (double) range.end, value);
+    if ((slot.flags & clapabi::paramIsStepped) != 0)
+        plain = std::trunc (plain);
+    return (float) plain;
+}
+
 ClapPlugin::Parameter* ClapPlugin::findParameter (clapabi::Id id, void* cookie) noexcept
 {
     // A cookie is one of our own slots; anything else falls back to the lookup by ID.
@@ -426,9 +440,7 @@ void ClapPlugin::applyParameterEvent (const clapabi::EventHeader& event) noexcep
         return;
 
     auto& parameter = *slot->parameter;
-    const auto& range = parameter.getNormalisableRange();
-    const auto plain = (float) juce::jlimit ((double) range.start, (double) range.end, change.value);
-    const float normalised = parameter.convertTo0to1 (plain);
+    const float normalised = parameter.convertTo0to1 (legalValue (*slot, change.value));
     if (normalised == parameter.getValue())
         return;
 
@@ -517,9 +529,7 @@ bool ClapPlugin::valueToText (clapabi::Id id, double value, char* text, std::uin
         return false;
 
     auto& parameter = *slot->parameter;
-    const auto& range = parameter.getNormalisableRange();
-    const auto plain = (float) juce::jlimit ((double) range.start, (double) range.end, value);
-    copyText (parameter.getText (parameter.convertTo0to1 (plain), 0), text, capacity);
+    copyText (parameter.getText (parameter.convertTo0to1 (legalValue (*slot, value)), 0), text, capacity);
     return true;
 }
 

@@ -56,6 +56,7 @@ private:
     void sendQueuedChanges (const clapabi::OutputEvents* out) noexcept;
     void flush (const clapabi::InputEvents* in, const clapabi::OutputEvents* out) noexcept;
     static double plainValue (const juce::RangedAudioParameter& parameter);
+    static float legalValue (const Parameter& slot, double value) noexcept;
     bool getParameterInfo (std::uint32_t index, clapabi::ParamInfo& info) const;
     bool valueToText (clapabi::Id id, double value, char* text, std::uint32_t capacity);
     bool textToValue (clapabi::Id id, const char* text, double& value);

@@ -458,11 +458,13 @@ TEST_F (ClapInstance, BadEventsAreDroppedOrClamped)
     events.addValue (0, clapabi::invalidId, 3.0);
     events.addValue (1, input, 7.0, nullptr, 1);                   // another event space
     events.addValue (2, input, -5.0, infoFor (infos, "fader").cookie); // a cookie of another parameter
+    events.addValue (3, expectedParameterId ("drive_stage"), 1.7); // stepped: truncated
     events.addValue (900, expectedParameterId ("order"), 500.0);   // past the block, beyond the range
     std::vector<std::vector<float>> audio (2, std::vector<float> (64, 0.1f));
     ASSERT_EQ (instance.process (audio, nullptr, 64, &events), clapabi::processContinue);
     EXPECT_DOUBLE_EQ (instance.value (input), -5.0);
     EXPECT_DOUBLE_EQ (instance.value (expectedParameterId ("order")), 119.0);
+    EXPECT_DOUBLE_EQ (instance.value (expectedParameterId ("drive_stage")), 1.0);
     for (float sample : audio[0])
         EXPECT_TRUE (std::isfinite (sample));
 
@@ -547,4 +549,14 @@ TEST_F (ClapInstance, EmptyOrCorruptStateIsRefusedAndChangesNothing)
     EXPECT_FALSE (instance.state->load (instance.plugin, failing.get())) << "a read error";
     EXPECT_EQ (allValues (instance), values);
     EXPECT_EQ (host.paramRescans, 0);
+}
+
+TEST_F (ClapInstance, ChannelsBeyondTheLayoutAreSilenced)
+{
+    ASSERT_TRUE (instance.activate (48000.0, 32));
+    std::vector<std::vector<float>> audio (3, std::vector<float> (32, 0.25f));
+    ASSERT_EQ (instance.process (audio, nullptr, 32), clapabi::processContinue);
+    EXPECT_EQ (audio[0], std::vector<float> (32, 0.25f));
+    EXPECT_EQ (audio[1], std::vector<float> (32, 0.25f));
+    EXPECT_EQ (audio[2], std::vector<float> (32, 0.0f));
 }
