@@ -320,7 +320,7 @@ clapabi::ProcessStatus ClapPlugin::process (const clapabi::Process& data)
     const std::uint32_t numEvents = in != nullptr && in->size != nullptr && in->get != nullptr ? in->size (in) : 0;
     const std::uint32_t frames = data.framesCount;
 
-    if (data.audioOutputsCount == 0 || data.audioOutputs == nullptr)
+    if (data.audioOutputsCount == 0 || data.audioOutputs == nullptr || frames == 0)
     {
         for (std::uint32_t i = 0; i < numEvents; ++i)
             if (const auto* event = in->get (in, i))

@@ -560,3 +560,17 @@ TEST_F (ClapInstance, ChannelsBeyondTheLayoutAreSilenced)
     EXPECT_EQ (audio[1], std::vector<float> (32, 0.25f));
     EXPECT_EQ (audio[2], std::vector<float> (32, 0.0f));
 }
+
+TEST_F (ClapInstance, BlocksOfAnySizeUpToTheMaximumPassThrough)
+{
+    ASSERT_TRUE (instance.activate (96000.0, 4096));
+    for (std::uint32_t frames : { 1u, 4096u, 17u, 0u, 300u, 2u, 4095u })
+    {
+        std::vector<std::vector<float>> audio (2, std::vector<float> (frames));
+        for (std::uint32_t i = 0; i < frames; ++i)
+            audio[0][i] = audio[1][i] = (float) ((i * 7919) % 2001) / 1000.0f - 1.0f;
+        const auto input = audio;
+        ASSERT_EQ (instance.process (audio, nullptr, frames), clapabi::processContinue) << frames;
+        EXPECT_EQ (audio, input) << frames;
+    }
+}
