@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -415,7 +417,9 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, ClapProcessing,
                           ::testing::Values (ProcessCase { 44100.0, 1 }, ProcessCase { 44100.0, 4096 },
                                              ProcessCase { 48000.0, 7 }, ProcessCase { 48000.0, 512 },
                                              ProcessCase { 96000.0, 256 }, ProcessCase { 96000.0, 1000 },
-                                             ProcessCase { 192000.0, 3 }, ProcessCase { 192000.0, 4096 }),
+                                             ProcessCase { 192000.0, 3 }, ProcessCase { 192000.0, 4096 },
+                                             ProcessCase { 8000.0, 10 }, ProcessCase { 1234.5678, 17 },
+                                             ProcessCase { 384000.0, 2027 }, ProcessCase { 768000.0, 1024 }),
                           [] (const auto& testCase) {
                               return std::to_string ((int) testCase.param.sampleRate) + "Hz_"
                                      + std::to_string (testCase.param.blockSize);
@@ -573,4 +577,57 @@ TEST_F (ClapInstance, BlocksOfAnySizeUpToTheMaximumPassThrough)
         ASSERT_EQ (instance.process (audio, nullptr, frames), clapabi::processContinue) << frames;
         EXPECT_EQ (audio, input) << frames;
     }
+}
+
+// Noise in, every parameter thrown about at random sample offsets, blocks of random length,
+// resets and reactivation: the output stays finite and free of subnormals.
+TEST_F (ClapInstance, RandomAutomationNeverGivesNonFiniteOrSubnormalOutput)
+{
+    std::mt19937 random (20261214);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::uniform_real_distribution<double> proportion (0.0, 1.0);
+    const auto infos = instance.parameterInfos();
+
+    for (double sampleRate : { 44100.0, 96000.0 })
+    {
+        ASSERT_TRUE (instance.activate (sampleRate, 2048));
+        for (int block = 0; block < 200; ++block)
+        {
+            const auto frames = std::uniform_int_distribution<std::uint32_t> (1, 2048) (random);
+            std::vector<std::vector<float>> audio (2, std::vector<float> (frames));
+            for (auto& channel : audio)
+                for (auto& sample : channel)
+                    sample = noise (random);
+
+            InputEventList events;
+            const auto spacing = block % 2 == 0 ? 10u : 100u;
+            for (std::uint32_t time = 0; time < frames; time += spacing)
+            {
+                const auto& info = infos[std::uniform_int_distribution<std::size_t> (0, infos.size() - 1) (random)];
+                const auto value = block % 7 == 0 ? (proportion (random) < 0.5 ? info.minValue : info.maxValue)
+                                                  : info.minValue + proportion (random) * (info.maxValue - info.minValue);
+                events.addValue (time, info.id, value);
+            }
+            ASSERT_EQ (instance.process (audio, nullptr, frames, &events), clapabi::processContinue);
+            for (const auto& channel : audio)
+                for (float sample : channel)
+                    ASSERT_TRUE (std::isfinite (sample) && std::fpclassify (sample) != FP_SUBNORMAL) << block;
+
+            if (block == 100)
+                instance.plugin->reset (instance.plugin);
+        }
+        instance.deactivate();
+    }
+}
+
+TEST_F (ClapInstance, RandomBytesAreRefusedAsState)
+{
+    std::mt19937 random (7);
+    std::vector<std::uint8_t> bytes (1 << 20);
+    for (auto& byte : bytes)
+        byte = (std::uint8_t) random();
+    const auto values = allValues (instance);
+    MemoryInputStream stream (bytes, 4096);
+    EXPECT_FALSE (instance.state->load (instance.plugin, stream.get()));
+    EXPECT_EQ (allValues (instance), values);
 }
