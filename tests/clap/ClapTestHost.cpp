@@ -172,7 +172,8 @@ MemoryInputStream::MemoryInputStream (std::vector<std::uint8_t> dataToRead, std:
         if (self.position >= self.failAt)
             return -1;
         const auto n = std::min ({ (std::size_t) size, self.maxPerCall, self.data.size() - self.position });
-        std::memcpy (buffer, self.data.data() + self.position, n);
+        if (n > 0)
+            std::memcpy (buffer, self.data.data() + self.position, n);
         self.position += n;
         return (std::int64_t) n;
     };
