@@ -19,15 +19,20 @@ HostEventLoop::HostEventLoop (const clapabi::Host& hostToUse) : host (hostToUse)
     timers = static_cast<const clapabi::HostTimerSupport*> (host.getExtension (&host, clapabi::extTimerSupport));
     fds = static_cast<const clapabi::HostPosixFdSupport*> (host.getExtension (&host, clapabi::extPosixFdSupport));
 
-    if (timers == nullptr || timers->registerTimer == nullptr || timers->unregisterTimer == nullptr
-        || fds == nullptr || fds->registerFd == nullptr || fds->unregisterFd == nullptr)
+    if (timers == nullptr || timers->registerTimer == nullptr || timers->unregisterTimer == nullptr)
         return;
 
     clapabi::Id id = clapabi::invalidId;
     if (! timers->registerTimer (&host, timerPeriodMs, &id))
         return;
-
     timerId = id;
+
+    // Without descriptor callbacks the timer alone still polls everything JUCE watches.
+    if (fds == nullptr || fds->registerFd == nullptr || fds->unregisterFd == nullptr)
+    {
+        fds = nullptr;
+        return;
+    }
     juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
     fdCallbacksChanged();
 }
@@ -37,9 +42,12 @@ HostEventLoop::~HostEventLoop()
     if (! isAttached())
         return;
 
-    juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this);
-    for (int fd : registeredFds)
-        fds->unregisterFd (&host, fd);
+    if (fds != nullptr)
+    {
+        juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this);
+        for (int fd : registeredFds)
+            fds->unregisterFd (&host, fd);
+    }
     timers->unregisterTimer (&host, timerId);
 }
 

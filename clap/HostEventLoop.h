@@ -14,7 +14,8 @@
 class HostEventLoop : private juce::LinuxEventLoopInternal::Listener
 {
 public:
-    // Attaches to the host's loop if it lends both timers and descriptors.
+    // Attaches to the host's loop if it lends timers; descriptors are watched too if it lends
+    // those as well.
     explicit HostEventLoop (const clapabi::Host& host);
     ~HostEventLoop() override;
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
+#include <string>
 
 namespace
 {
@@ -54,7 +56,7 @@ int childCount (Display* display, Window window)
 }
 } // namespace
 
-class ClapGui : public ::testing::Test
+class ClapGui : public ::testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
@@ -89,17 +91,19 @@ protected:
     Window window = 0;
 };
 
-TEST_F (ClapGui, EditorEmbedsIntoTheHostsWindowWithoutXErrors)
+// With the host's timer and descriptor callbacks, or with its timer alone.
+TEST_P (ClapGui, EditorEmbedsIntoTheHostsWindowWithoutXErrors)
 {
     FactoryScope scope;
     TestHost host;
+    host.lendsFds = GetParam();
     {
         PluginInstance instance (scope.factory(), host);
         ASSERT_NE (instance.gui, nullptr);
         ASSERT_NE (instance.timerSupport, nullptr);
         ASSERT_NE (instance.fdSupport, nullptr);
         EXPECT_EQ (host.timers.size(), 1u);
-        EXPECT_FALSE (host.fds.empty()) << "JUCE's message queue is watched through the host";
+        EXPECT_EQ (host.fds.empty(), ! host.lendsFds) << "JUCE's message queue is watched through the host";
 
         EXPECT_TRUE (instance.gui->isApiSupported (instance.plugin, "x11", false));
         EXPECT_FALSE (instance.gui->isApiSupported (instance.plugin, "x11", true));
@@ -161,6 +165,21 @@ TEST_F (ClapGui, EditorEmbedsIntoTheHostsWindowWithoutXErrors)
             EXPECT_EQ ((std::uint32_t) attributes.height, height);
             EXPECT_EQ (attributes.map_state, IsViewable);
 
+            // The editor has painted itself: JUCE's repaints ran on the host's callbacks.
+            if (XImage* image = XGetImage (display, child, 0, 0, width, height, AllPlanes, ZPixmap))
+            {
+                int painted = 0;
+                for (std::uint32_t y = 0; y < height; y += 8)
+                    for (std::uint32_t x = 0; x < width; x += 8)
+                        painted += XGetPixel (image, (int) x, (int) y) != 0 ? 1 : 0;
+                XDestroyImage (image);
+                EXPECT_GT (painted, 0);
+            }
+            else
+            {
+                ADD_FAILURE() << "the editor's window cannot be read";
+            }
+
             EXPECT_TRUE (instance.gui->hide (instance.plugin));
             runEventLoop (host, instance, std::chrono::milliseconds (50));
             instance.gui->destroy (instance.plugin);
@@ -175,11 +194,14 @@ TEST_F (ClapGui, EditorEmbedsIntoTheHostsWindowWithoutXErrors)
     EXPECT_EQ (xErrors, 0);
 }
 
-TEST_F (ClapGui, NoEditorWithoutTheHostsEventLoop)
+INSTANTIATE_TEST_SUITE_P (HostLoops, ClapGui, ::testing::Values (true, false),
+                          [] (const auto& loop) { return loop.param ? std::string ("TimersAndFds") : std::string ("TimersOnly"); });
+
+TEST (ClapGuiWithoutLoop, NoEditorWithoutTheHostsTimers)
 {
     FactoryScope scope;
     TestHost host;
-    host.lendsEventLoop = false;
+    host.lendsTimers = false;
     PluginInstance instance (scope.factory(), host);
     ASSERT_NE (instance.gui, nullptr);
     EXPECT_FALSE (instance.gui->isApiSupported (instance.plugin, "x11", false));

@@ -55,9 +55,9 @@ TestHost::TestHost()
             return &self.state;
         if (std::strcmp (id, clapabi::extGui) == 0)
             return &self.gui;
-        if (self.lendsEventLoop && std::strcmp (id, clapabi::extTimerSupport) == 0)
+        if (self.lendsTimers && std::strcmp (id, clapabi::extTimerSupport) == 0)
             return &self.timerSupport;
-        if (self.lendsEventLoop && std::strcmp (id, clapabi::extPosixFdSupport) == 0)
+        if (self.lendsFds && std::strcmp (id, clapabi::extPosixFdSupport) == 0)
             return &self.fdSupport;
         return nullptr;
     };

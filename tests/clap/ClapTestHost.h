@@ -47,7 +47,8 @@ public:
     std::map<clapabi::Id, std::uint32_t> timers; // id -> period in ms
     std::map<int, std::uint32_t> fds;            // fd -> flags
 
-    bool lendsEventLoop = true;
+    bool lendsTimers = true;
+    bool lendsFds = true;
 
 private:
     static TestHost& from (const clapabi::Host*);
