@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 
 #include <chrono>
 #include <cstdio>
@@ -54,6 +55,20 @@ int childCount (Display* display, Window window)
         XFree (children);
     return (int) count;
 }
+
+// How many points of a coarse grid over the window are not black.
+int paintedPoints (Display* display, Window window, std::uint32_t width, std::uint32_t height)
+{
+    XImage* image = XGetImage (display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0;
+    int painted = 0;
+    for (std::uint32_t y = 0; y < height; y += 8)
+        for (std::uint32_t x = 0; x < width; x += 8)
+            painted += XGetPixel (image, (int) x, (int) y) != 0 ? 1 : 0;
+    XDestroyImage (image);
+    return painted;
+}
 } // namespace
 
 class ClapGui : public ::testing::TestWithParam<bool>
@@ -74,6 +89,12 @@ protected:
                                   "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
             XInternAtom (display, name, False);
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 800, 900, 0, 0, 0);
+
+        // Drawn off screen, so that what the editor paints can be read back even when other
+        // tests' windows on the same display cover this one.
+        int eventBase = 0, errorBase = 0;
+        ASSERT_TRUE (XCompositeQueryExtension (display, &eventBase, &errorBase));
+        XCompositeRedirectWindow (display, window, CompositeRedirectAutomatic);
         XMapWindow (display, window);
         XSync (display, False);
     }
@@ -166,19 +187,13 @@ TEST_P (ClapGui, EditorEmbedsIntoTheHostsWindowWithoutXErrors)
             EXPECT_EQ (attributes.map_state, IsViewable);
 
             // The editor has painted itself: JUCE's repaints ran on the host's callbacks.
-            if (XImage* image = XGetImage (display, child, 0, 0, width, height, AllPlanes, ZPixmap))
+            int painted = 0;
+            for (int attempt = 0; attempt < 10 && painted == 0; ++attempt)
             {
-                int painted = 0;
-                for (std::uint32_t y = 0; y < height; y += 8)
-                    for (std::uint32_t x = 0; x < width; x += 8)
-                        painted += XGetPixel (image, (int) x, (int) y) != 0 ? 1 : 0;
-                XDestroyImage (image);
-                EXPECT_GT (painted, 0);
+                runEventLoop (host, instance, std::chrono::milliseconds (50));
+                painted = paintedPoints (display, child, width, height);
             }
-            else
-            {
-                ADD_FAILURE() << "the editor's window cannot be read";
-            }
+            EXPECT_GT (painted, 0);
 
             EXPECT_TRUE (instance.gui->hide (instance.plugin));
             runEventLoop (host, instance, std::chrono::milliseconds (50));
