@@ -631,3 +631,21 @@ TEST_F (ClapInstance, RandomBytesAreRefusedAsState)
     EXPECT_FALSE (instance.state->load (instance.plugin, stream.get()));
     EXPECT_EQ (allValues (instance), values);
 }
+
+TEST_F (ClapInstance, MonoLayoutProcessesOneChannel)
+{
+    clapabi::AudioPortsConfig mono {};
+    ASSERT_TRUE (instance.audioPortsConfig->get (instance.plugin, 1, &mono));
+    ASSERT_EQ (mono.mainOutputChannelCount, 1u);
+    ASSERT_TRUE (instance.audioPortsConfig->select (instance.plugin, mono.id));
+    ASSERT_TRUE (instance.activate (48000.0, 256));
+
+    std::vector<std::vector<float>> audio (1, std::vector<float> (256, 0.01f));
+    InputEventList events;
+    events.addValue (100, expectedParameterId ("input"), 20.0);
+    ASSERT_EQ (instance.process (audio, nullptr, 256, &events), clapabi::processContinue);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (audio[0][(size_t) i], 0.01f) << i;
+    EXPECT_GT (audio[0][100], 0.01f);
+    EXPECT_GT (audio[0][255], audio[0][100]);
+}
