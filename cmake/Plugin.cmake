@@ -58,5 +58,6 @@ target_link_libraries(Tarnwick
         tarnwick_dsp
         juce::juce_recommended_config_flags)
 
-set(TARNWICK_ARTEFACTS "${CMAKE_BINARY_DIR}/Tarnwick_artefacts/$<CONFIG>")
 add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/clap)
+
+set(TARNWICK_ARTEFACTS "${CMAKE_BINARY_DIR}/Tarnwick_artefacts/$<CONFIG>")
