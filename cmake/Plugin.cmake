@@ -59,6 +59,8 @@ target_link_libraries(Tarnwick
         tarnwick_dsp
         juce::juce_recommended_config_flags)
 
+add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/clap)
+
 set(TARNWICK_ARTEFACTS "${CMAKE_BINARY_DIR}/Tarnwick_artefacts/$<CONFIG>")
 
 # Runs after JUCE has written the bundle's TTL files (its own post-build step comes first).
