@@ -4,6 +4,7 @@
 
 #include "FakeArt.h"
 #include "KitTestProcessor.h"
+#include "kit/ArtDrawing.h"
 #include "kit/ButtonGroup.h"
 #include "kit/Lamp.h"
 #include "kit/Lane.h"
@@ -75,7 +76,7 @@ void addFaceArt (kittest::FakeArt& art)
         art.addPng ("words" + suffix, drawStrip (3, 96, 32, scale, [&words] (juce::Graphics& g, int frame, juce::Rectangle<float> r)
         {
             g.setColour (Palette::amber);
-            g.setFont (juce::Font (15.0f, juce::Font::bold));
+            g.setFont (ostrel::boldFont (15.0f));
             g.drawText (words[frame], r, juce::Justification::centred, false);
         }));
 
@@ -112,7 +113,7 @@ void addFaceArt (kittest::FakeArt& art)
             g.setColour (Palette::copper);
             g.fillRoundedRectangle (r.reduced (1.0f), 4.0f);
             g.setColour (Palette::text);
-            g.setFont (juce::Font (14.0f, juce::Font::bold));
+            g.setFont (ostrel::boldFont (14.0f));
             g.drawText (settings[frame], r.withTrimmedRight (24.0f), juce::Justification::centred, false);
 
             for (int i = 0; i < 3; ++i)
