@@ -1,5 +1,7 @@
 #include "processor/DriveSection.h"
 
+#include "tests/support/PreparedSection.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,11 +22,7 @@ ChannelStripSettings driveSettings (double drive, int stage, bool in = true)
 
 DriveSection preparedDrive (double fs, const ChannelStripSettings& settings)
 {
-    DriveSection section;
-    section.prepare (fs);
-    section.apply (settings, true);
-    section.settle();
-    return section;
+    return preparedSection<DriveSection> (fs, settings);
 }
 
 // Runs the section over a signal in 256-sample chunks (mono when right is null).

@@ -1,5 +1,7 @@
 #include "processor/EqSection.h"
 
+#include "tests/support/PreparedSection.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,14 +46,9 @@ ChannelStripSettings eqSettings (std::initializer_list<BandSetting> bands)
     return s;
 }
 
-// An EQ at its settings with nothing ramping or fading, the way the strip leaves it after prepare.
 EqSection makeEq (const ChannelStripSettings& s, double fs = 48000.0)
 {
-    EqSection eq;
-    eq.prepare (fs);
-    eq.apply (s, true);
-    eq.settle();
-    return eq;
+    return preparedSection<EqSection> (fs, s);
 }
 
 // Runs a whole buffer through the section in blocks, applying the settings before each block.

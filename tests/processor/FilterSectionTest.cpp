@@ -1,5 +1,7 @@
 #include "processor/FilterSection.h"
 
+#include "tests/support/PreparedSection.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,14 +20,9 @@ ChannelStripSettings filterSettings (double hpf, double lpf, bool in = true)
     return s;
 }
 
-// A section as the strip leaves it after prepare: settings applied at once and settled.
-FilterSection preparedSection (double fs, const ChannelStripSettings& settings)
+FilterSection preparedFilters (double fs, const ChannelStripSettings& settings)
 {
-    FilterSection section;
-    section.prepare (fs);
-    section.apply (settings, true);
-    section.settle();
-    return section;
+    return preparedSection<FilterSection> (fs, settings);
 }
 
 // Runs a stereo signal through the section in 256-sample chunks, keeping the control phase.
@@ -86,7 +83,7 @@ TEST (FilterSection, EachFilterIsThreeDecibelsDownAtItsCutOff)
     };
     for (const auto& tc : cases)
     {
-        const auto section = preparedSection (tc.fs, filterSettings (tc.hpf, tc.lpf));
+        const auto section = preparedFilters (tc.fs, filterSettings (tc.hpf, tc.lpf));
         EXPECT_NEAR (gainDb (section, tc.probe, tc.fs), -3.0103, 0.001)
             << "fs " << tc.fs << " hpf " << tc.hpf << " lpf " << tc.lpf;
     }
@@ -107,7 +104,7 @@ TEST (FilterSection, HighPassPassesNoDirectCurrentAndLowPassPassesItWhole)
         EXPECT_NEAR ((bq.b0 + bq.b1 + bq.b2) / (1.0 + bq.a1 + bq.a2), 1.0, 1e-12);
     }
 
-    auto section = preparedSection (48000.0, filterSettings (100.0, 25000.0));
+    auto section = preparedFilters (48000.0, filterSettings (100.0, 25000.0));
     std::vector<double> left (48000, 1.0), right (48000, 1.0);
     int phase = 0;
     run (section, left, right, phase);
@@ -117,10 +114,10 @@ TEST (FilterSection, HighPassPassesNoDirectCurrentAndLowPassPassesItWhole)
 TEST (FilterSection, PassBandAndStopBandFollowTheButterworthResponse)
 {
     // 12 dB per octave: an octave past the cut-off is 10·log10 (1 + 2^4) = 12.30 dB down.
-    const auto hp = preparedSection (48000.0, filterSettings (400.0, 25000.0));
+    const auto hp = preparedFilters (48000.0, filterSettings (400.0, 25000.0));
     EXPECT_NEAR (gainDb (hp, 200.0, 48000.0), -12.304, 0.01);
     EXPECT_NEAR (gainDb (hp, 8000.0, 48000.0), 0.0, 0.01);
-    const auto lp = preparedSection (48000.0, filterSettings (20.0, 4000.0));
+    const auto lp = preparedFilters (48000.0, filterSettings (20.0, 4000.0));
     EXPECT_NEAR (gainDb (lp, 8000.0, 48000.0), -12.304, 0.05);
     EXPECT_NEAR (gainDb (lp, 100.0, 48000.0), 0.0, 0.01);
 }
@@ -138,7 +135,7 @@ TEST (FilterSection, OffPositionsTakeEachFilterOut)
     };
     for (const auto& tc : cases)
     {
-        const auto section = preparedSection (48000.0, filterSettings (tc.hpf, tc.lpf));
+        const auto section = preparedFilters (48000.0, filterSettings (tc.hpf, tc.lpf));
         EXPECT_EQ (section.enabled, tc.enabled);
         EXPECT_EQ (section.hpFilter.on, tc.hpOn);
         EXPECT_EQ (section.lpFilter.on, tc.lpOn);
@@ -148,7 +145,7 @@ TEST (FilterSection, OffPositionsTakeEachFilterOut)
 
     // Taking the low-pass out while the high-pass stays fades it inside the section, and then
     // the signal is exactly the high-pass alone.
-    auto section = preparedSection (48000.0, filterSettings (100.0, 1000.0));
+    auto section = preparedFilters (48000.0, filterSettings (100.0, 1000.0));
     section.apply (filterSettings (100.0, 25000.0), false);
     std::vector<double> left (960), right (960);
     for (size_t i = 0; i < left.size(); ++i)
@@ -159,7 +156,7 @@ TEST (FilterSection, OffPositionsTakeEachFilterOut)
     EXPECT_EQ (section.lpFilter.mix, 0.0);
     EXPECT_EQ (section.lpFilter.state[0].ic1eq, 0.0);
 
-    auto hpOnly = preparedSection (48000.0, filterSettings (100.0, 25000.0));
+    auto hpOnly = preparedFilters (48000.0, filterSettings (100.0, 25000.0));
     std::vector<double> a (256, 0.5), b (256, 0.5), c = a, d = b;
     hpOnly.hpFilter.state[0] = section.hpFilter.state[0];
     hpOnly.hpFilter.state[1] = section.hpFilter.state[1];
@@ -171,7 +168,7 @@ TEST (FilterSection, OffPositionsTakeEachFilterOut)
 
 TEST (FilterSection, FilterInWithBothFiltersOffSwitchesTheSectionOut)
 {
-    auto section = preparedSection (48000.0, filterSettings (200.0, 25000.0));
+    auto section = preparedFilters (48000.0, filterSettings (200.0, 25000.0));
     ASSERT_EQ (section.mix, 1.0);
     section.apply (filterSettings (20.0, 25000.0), false);
     EXPECT_FALSE (section.enabled);
@@ -185,7 +182,7 @@ TEST (FilterSection, FilterInWithBothFiltersOffSwitchesTheSectionOut)
 
 TEST (FilterSection, CutOffGlidesOnALogScaleOverFortyMilliseconds)
 {
-    auto section = preparedSection (48000.0, filterSettings (100.0, 25000.0));
+    auto section = preparedFilters (48000.0, filterSettings (100.0, 25000.0));
     section.apply (filterSettings (1000.0, 25000.0), false);
     ASSERT_EQ (section.hpFilter.logFreq.ticksLeft, 60);
 
@@ -207,7 +204,7 @@ TEST (FilterSection, CutOffGlidesOnALogScaleOverFortyMilliseconds)
 
 TEST (FilterSection, SwitchingInFromFullyOffTakesTheCurrentCutOffsAtOnce)
 {
-    auto section = preparedSection (48000.0, filterSettings (100.0, 5000.0, false));
+    auto section = preparedFilters (48000.0, filterSettings (100.0, 5000.0, false));
     section.hpFilter.state[0] = { 0.5, 0.25 };
     section.apply (filterSettings (800.0, 3000.0), false);
     EXPECT_EQ (section.hpFilter.logFreq.current, std::log (800.0));
@@ -236,7 +233,7 @@ TEST (FilterSection, DesignsAreStableAndFiniteAtEveryRate)
             }
         }
 
-        auto section = preparedSection (fs, filterSettings (25.0, 20000.0));
+        auto section = preparedFilters (fs, filterSettings (25.0, 20000.0));
         std::vector<double> left (4096), right (4096);
         for (size_t i = 0; i < left.size(); ++i)
             left[i] = right[i] = (i & 1) ? 1.0 : -1.0;

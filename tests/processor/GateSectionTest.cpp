@@ -2,6 +2,8 @@
 #include "processor/GateSection.h"
 #include "processor/MeterReadings.h"
 
+#include "tests/support/PreparedSection.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,14 +26,9 @@ ChannelStripSettings gateSettings (double thresholdDb = -40.0, double rangeDb = 
     return s;
 }
 
-// A gate at 48 kHz, switched in and fully faded in.
 GateSection makeGate (const ChannelStripSettings& s, double fs = 48000.0)
 {
-    GateSection gate;
-    gate.prepare (fs);
-    gate.apply (s, true);
-    gate.settle();
-    return gate;
+    return preparedSection<GateSection> (fs, s);
 }
 
 // Runs n samples of a constant level on both channels (or the left alone) and returns the last left output.
