@@ -12,6 +12,8 @@
 #include "kit/Palette.h"
 #include "kit/Selector.h"
 
+#include "tests/support/Pictures.h"
+
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -19,18 +21,6 @@
 namespace
 {
 using ostrel::Palette;
-
-void save (const juce::Image& image, const juce::String& name)
-{
-    const juce::File folder (TARNWICK_PICTURE_DIR);
-    ASSERT_TRUE (folder.createDirectory());
-
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
-}
 
 // A strip of frames of a design size, each drawn at the given pixel scale.
 juce::Image drawStrip (int frames, int width, int height, int scale,
@@ -231,8 +221,8 @@ TEST (ControlPictures, PlainAndOverArt)
         const auto suffix = scale > 1.0f ? juce::String ("@2x.png") : juce::String (".png");
         const auto plainPicture = plain.createComponentSnapshot (plain.getLocalBounds(), true, scale);
         const auto artPicture = drawn.createComponentSnapshot (drawn.getLocalBounds(), true, scale);
-        save (plainPicture, "controls-plain" + suffix);
-        save (artPicture, "controls-art" + suffix);
+        savePicture (plainPicture, "controls-plain" + suffix);
+        savePicture (artPicture, "controls-art" + suffix);
 
         // The lit button of the group: the accent in the plain form, the lit frame's in the art.
         const auto s = [scale] (int v) { return juce::roundToInt (static_cast<float> (v) * scale); };

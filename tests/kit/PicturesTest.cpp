@@ -7,22 +7,12 @@
 #include "processor/TarnwickProcessor.h"
 #include "resources/ResourceTable.h"
 
+#include "tests/support/Pictures.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-void save (const juce::Image& image, const juce::String& name)
-{
-    const juce::File folder (TARNWICK_PICTURE_DIR);
-    ASSERT_TRUE (folder.createDirectory());
-
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
-}
-
 // Whether a picture shows the panel image, sampled on a grid away from the corner that holds
 // the logo badge and the resizer.
 int pixelsUnlikePanel (const juce::Image& picture, const juce::Image& panel)
@@ -54,7 +44,7 @@ TEST_F (Pictures, EditorBaseOverTheEmbeddedArtAt1xAnd2x)
     ASSERT_NE (panel, nullptr);
 
     const auto oneX = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    save (oneX, "editor-634x840.png");
+    savePicture (oneX, "editor-634x840.png");
     ASSERT_EQ (oneX.getBounds(), juce::Rectangle<int> (0, 0, 634, 840));
     EXPECT_EQ (pixelsUnlikePanel (oneX, panel->imageAt (1)), 0);
     EXPECT_FALSE (panel->slots[1].image.isValid()) << "1x only so far";
@@ -64,7 +54,7 @@ TEST_F (Pictures, EditorBaseOverTheEmbeddedArtAt1xAnd2x)
 
     // A 2x display: the same editor drawn from the 2x images.
     const auto twoX = editor.createComponentSnapshot (editor.getLocalBounds(), true, 2.0f);
-    save (twoX, "editor-634x840@2x.png");
+    savePicture (twoX, "editor-634x840@2x.png");
     ASSERT_EQ (twoX.getBounds(), juce::Rectangle<int> (0, 0, 1268, 1680));
     ASSERT_TRUE (panel->slots[1].image.isValid());
     EXPECT_EQ (pixelsUnlikePanel (twoX, panel->imageAt (2)), 0);
@@ -73,7 +63,7 @@ TEST_F (Pictures, EditorBaseOverTheEmbeddedArtAt1xAnd2x)
     editor.setSize (1268, 1680);
     EXPECT_FLOAT_EQ (editor.designScale(), 2.0f);
     const auto large = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    save (large, "editor-1268x1680.png");
+    savePicture (large, "editor-1268x1680.png");
     EXPECT_EQ (pixelsUnlikePanel (large, panel->imageAt (2)), 0);
 }
 
@@ -81,12 +71,12 @@ TEST_F (Pictures, WideWindowAndAboutPanel)
 {
     editor.setupResizable();
     editor.setSize (1100, 840);
-    save (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "editor-1100x840.png");
+    savePicture (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "editor-1100x840.png");
 
     editor.setSize (634, 840);
     editor.showAboutPanel();
     const auto about = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    save (about, "about-634x840.png");
+    savePicture (about, "about-634x840.png");
     EXPECT_TRUE (kittest::near (about.getPixelAt (300, 1), ostrel::Palette::copper));
 }
 
@@ -95,7 +85,7 @@ TEST (PicturesWithoutArt, FallbackHeader)
     TarnwickProcessor processor;
     ostrel::EditorBase editor (processor, 634, 840);
     editor.setupResizable();
-    save (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "fallback-634x840.png");
+    savePicture (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "fallback-634x840.png");
     EXPECT_FALSE (editor.getLogoBadge().isVisible());
 }
 } // namespace
