@@ -3,7 +3,9 @@
 #include "processor/FaderLaw.h"
 #include "processor/OrderIndex.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -18,10 +20,29 @@ juce::String rounded (double value)
 juce::String decimals (double value, int places) { return juce::String (value, places); }
 
 bool containsWord (const juce::String& text, const char* word) { return text.containsIgnoreCase (word); }
+
+// Parsed numbers stay finite: a number beyond a float's reach becomes the largest float of its
+// sign, which every range then clamps to its end.
+float toFiniteFloat (double value)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+    return std::isnan (value) ? 0.0f : (float) std::clamp (value, -largest, largest);
+}
 } // namespace
 
 namespace ParameterText
 {
+float leadingNumber (const juce::String& text)
+{
+    const double number = text.getDoubleValue();
+    if (std::isfinite (number))
+        return toFiniteFloat (number);
+
+    // JUCE also reads the words "nan" and "inf"; only digits make a number here.
+    const auto afterSign = text.trimStart().trimCharactersAtStart ("+-");
+    return juce::CharacterFunctions::isDigit (afterSign[0]) || afterSign[0] == '.' ? toFiniteFloat (number) : 0.0f;
+}
+
 juce::String decibelText (float value)
 {
     if (std::abs (value) < 0.05f)
@@ -38,8 +59,8 @@ juce::String hertzText (float value)
 
 float hertzFromText (const juce::String& text)
 {
-    const float number = text.getFloatValue();
-    return containsWord (text, "k") ? number * 1000.0f : number;
+    const double number = leadingNumber (text);
+    return toFiniteFloat (containsWord (text, "k") ? number * 1000.0 : number);
 }
 
 juce::String timeText (float value)
@@ -53,9 +74,9 @@ juce::String timeText (float value)
 
 float timeFromText (const juce::String& text)
 {
-    const float number = text.getFloatValue();
+    const double number = leadingNumber (text);
     const auto unit = text.trim().toLowerCase();
-    return unit.endsWith ("s") && ! unit.endsWith ("ms") ? number * 1000.0f : number;
+    return toFiniteFloat (unit.endsWith ("s") && ! unit.endsWith ("ms") ? number * 1000.0 : number);
 }
 
 juce::String driveText (float value) { return decimals (value, 1); }
@@ -90,7 +111,7 @@ float faderFromText (const juce::String& text)
 {
     if (containsWord (text, "inf"))
         return 0.0f;
-    const double dB = text.getFloatValue();
+    const double dB = leadingNumber (text);
     if (dB >= 0.0)
         return (float) (0.75 + std::min (dB, 10.0) * 0.25 / 10.0);
     return (float) (0.75 * std::pow (10.0, dB / 60.0));

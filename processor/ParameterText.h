@@ -6,6 +6,9 @@
 // from any thread. Texts are never shortened, whatever length a host asks for.
 namespace ParameterText
 {
+// The text's leading number, as JUCE reads it, but always finite: no digits give 0.
+float leadingNumber (const juce::String& text);
+
 juce::String decibelText (float value);
 juce::String hertzText (float value);
 float hertzFromText (const juce::String& text);

@@ -2,6 +2,7 @@
 
 #include "processor/MeterReadings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +10,68 @@ namespace
 {
 const juce::Identifier stateType { "STATE" };
 const juce::Identifier autoMatchAttribute { "autoMatchDb" };
+
+// The first four bytes of JUCE's binary XML block.
+constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+
+// A saved state nests two deep; anything much deeper is not ours.
+constexpr int deepestStateNesting = 64;
+
+// Whether XML text is safe to hand to JUCE's parser, which recurses once per nesting level and
+// once per entity reference: a block nested deeply enough, or with a self-referring entity,
+// would overflow the host's stack. A state never holds a document type, comment or CDATA
+// section ("<!"), so such text is refused outright; elements are counted without parsing
+// ("<name" opens, "</" and "/>" close), which can only overestimate the nesting.
+bool isParsableState (const char* text, size_t length) noexcept
+{
+    int depth = 0;
+    bool inTag = false;
+    char quote = 0;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char c = text[i];
+        const char next = i + 1 < length ? text[i + 1] : 0;
+
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (inTag)
+        {
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                inTag = false;
+            else if (c == '/' && next == '>')
+                depth = std::max (0, depth - 1);
+        }
+        else if (c == '<')
+        {
+            if (next == '!')
+                return false;
+            if (next == '/')
+                depth = std::max (0, depth - 1);
+            else if (next != '?')
+            {
+                inTag = true;
+                if (++depth > deepestStateNesting)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// JUCE's parser takes a text cut short for a whole document, one with fewer parameters or none;
+// a whole state ends by closing its root element.
+bool isWholeState (const juce::XmlElement& root, const juce::String& text)
+{
+    const auto end = text.trimEnd();
+    const auto lastTag = end.fromLastOccurrenceOf ("<", true, false).removeCharacters (" \t\r\n");
+    return lastTag == "</" + root.getTagName() + ">" || (root.getNumChildElements() == 0 && end.endsWith ("/>"));
+}
 } // namespace
 
 TarnwickProcessor::TarnwickProcessor()
@@ -146,10 +209,43 @@ void TarnwickProcessor::getStateInformation (juce::MemoryBlock& destination)
     copyXmlToBinary (*xml, destination);
 }
 
+std::unique_ptr<juce::XmlElement> TarnwickProcessor::readState (const void* data, int sizeInBytes)
+{
+    // JUCE's binary XML block: magic number, length of the text, the text, a zero byte.
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
+        return {};
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (textLength <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto length = (size_t) std::min (sizeInBytes - 8, textLength);
+    if (! isParsableState (text, length))
+        return {};
+
+    // The root must be "STATE" exactly: JUCE's own tag check ignores case.
+    const auto xmlText = juce::String::fromUTF8 (text, (int) length);
+    auto xml = juce::parseXML (xmlText);
+    if (xml == nullptr || xml->getTagName() != stateType.toString() || ! isWholeState (*xml, xmlText))
+        return {};
+
+    // A parameter whose saved value is not a finite number is left out: it takes its default,
+    // as a parameter missing from the block does.
+    for (auto* param = xml->getFirstChildElement(); param != nullptr;)
+    {
+        auto* following = param->getNextElement();
+        if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
+            xml->removeChildElement (param, true);
+        param = following;
+    }
+    return xml;
+}
+
 void TarnwickProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (stateType))
+    const auto xml = readState (data, sizeInBytes);
+    if (xml == nullptr)
         return;
 
     // A restore without a usable value withdraws any value still waiting, so that an older

@@ -1,0 +1,61 @@
+#include "processor/ParameterText.h"
+#include "processor/TarnwickProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ParameterText;
+
+namespace
+{
+// Texts a host or a user may type that hold no usable number, or one beyond every range.
+const char* const badTexts[] = { "nan", "-nan", "NaN dB", "inf", "-inf", "Infinity", "1e999", "-1e999", "1e39",
+                                 "-1e39", "1e38 k", "1e38s", "-5", "-5 kHz", "0", "", "   ", "k", "s", "off", "-",
+                                 ".", "e10", "0x1p200", "99999999999999999999999 Hz" };
+} // namespace
+
+TEST (BadTextTest, EveryParameterReadsEveryTextAsAValueInItsRange)
+{
+    TarnwickProcessor processor;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        ASSERT_NE (ranged, nullptr);
+        const auto& range = ranged->getNormalisableRange();
+
+        for (const auto* text : badTexts)
+        {
+            SCOPED_TRACE (ranged->getParameterID() + " <- \"" + text + "\"");
+            const float proportion = parameter->getValueForText (text);
+            ASSERT_TRUE (std::isfinite (proportion));
+            EXPECT_GE (proportion, 0.0f);
+            EXPECT_LE (proportion, 1.0f);
+
+            const float value = range.convertFrom0to1 (proportion);
+            EXPECT_TRUE (std::isfinite (value));
+            EXPECT_GE (value, range.start);
+            EXPECT_LE (value, range.end);
+        }
+    }
+}
+
+TEST (BadTextTest, ParsersGiveFiniteNumbers)
+{
+    using Parse = float (*) (const juce::String&);
+    const Parse parsers[] = { leadingNumber, hertzFromText, timeFromText, highPassFromText, lowPassFromText, faderFromText };
+
+    for (const auto parse : parsers)
+        for (const auto* text : badTexts)
+            EXPECT_TRUE (std::isfinite (parse (text))) << text;
+
+    // Words are not numbers; overflowing numbers keep their sign.
+    EXPECT_EQ (leadingNumber ("nan"), 0.0f);
+    EXPECT_EQ (leadingNumber ("-inf"), 0.0f);
+    EXPECT_EQ (leadingNumber ("1e999"), std::numeric_limits<float>::max());
+    EXPECT_EQ (leadingNumber ("-1e39"), -std::numeric_limits<float>::max());
+    EXPECT_EQ (leadingNumber (" -2.5 dB"), -2.5f);
+    EXPECT_EQ (faderFromText ("nan"), 0.75f);
+    EXPECT_EQ (hertzFromText ("1e38 k"), std::numeric_limits<float>::max());
+}
