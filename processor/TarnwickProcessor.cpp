@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -18,14 +19,17 @@ constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 constexpr int deepestStateNesting = 64;
 
 // Whether XML text is safe to hand to JUCE's parser, which recurses once per nesting level and
-// once per entity reference: a block nested deeply enough, or with a self-referring entity,
-// would overflow the host's stack. A state never holds a document type, comment or CDATA
-// section ("<!"), so such text is refused outright; elements are counted without parsing
-// ("<name" opens, "</" and "/>" close), which can only overestimate the nesting.
+// once per entity reference, and loops for ever on text that follows a processing instruction
+// inside an element: a block nested deeply enough, or with a self-referring entity, would
+// overflow the host's stack. A state never holds a document type, comment or CDATA section
+// ("<!"), nor a processing instruction ("<?") other than the declaration before its root, so
+// such text is refused outright; elements are counted without parsing ("<name" opens, "</"
+// and "/>" close), which can only overestimate the nesting.
 bool isParsableState (const char* text, size_t length) noexcept
 {
     int depth = 0;
     bool inTag = false;
+    bool rootOpened = false;
     char quote = 0;
 
     for (size_t i = 0; i < length; ++i)
@@ -49,13 +53,13 @@ bool isParsableState (const char* text, size_t length) noexcept
         }
         else if (c == '<')
         {
-            if (next == '!')
+            if (next == '!' || (next == '?' && rootOpened))
                 return false;
             if (next == '/')
                 depth = std::max (0, depth - 1);
             else if (next != '?')
             {
-                inTag = true;
+                inTag = rootOpened = true;
                 if (++depth > deepestStateNesting)
                     return false;
             }
@@ -219,9 +223,11 @@ std::unique_ptr<juce::XmlElement> TarnwickProcessor::readState (const void* data
     if (textLength <= 0)
         return {};
 
+    // The text ends at its zero byte, and must be UTF-8: JUCE's parser reads past the end of a
+    // text whose last character is cut short.
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto length = (size_t) std::min (sizeInBytes - 8, textLength);
-    if (! isParsableState (text, length))
+    const auto length = ::strnlen (text, (size_t) std::min (sizeInBytes - 8, textLength));
+    if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) length) || ! isParsableState (text, length))
         return {};
 
     // The root must be "STATE" exactly: JUCE's own tag check ignores case.

@@ -114,9 +114,21 @@ std::vector<RefusedBlock> refusedBlocks()
     const auto deep = stateText (repeated ("<a>", 100000) + repeated ("</a>", 100000));
     const auto deepSelfClosing = stateText (repeated ("<a x='/>'>", 100000));
 
-    // An entity that expands to itself sends the parser's entity expansion round for ever.
+    // An entity that expands to itself sends the parser's entity expansion round for ever, and
+    // text after a processing instruction its reading of an element's content.
     const juce::String selfReferringEntity =
         "<?xml version=\"1.0\"?><!DOCTYPE STATE [<!ENTITY e \"&e;\">]><STATE>" + param ("drive", "&e;") + "</STATE>";
+
+    // The last character's lead byte promises a second byte that never comes.
+    juce::MemoryBlock cutCharacter;
+    {
+        const std::string text = "<STATE><PARAM id=\"drive\" value=\"80\"/><PARAM \xc8";
+        juce::MemoryOutputStream out (cutCharacter, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+    }
 
     return {
         { "empty", {} },
@@ -127,11 +139,13 @@ std::vector<RefusedBlock> refusedBlocks()
         { "length field cutting the text short", binaryBlock (stateText (param ("drive", "80")), 20) },
         { "1 MB of random bytes", random },
         { "text that is not XML", binaryBlock ("STATE drive=80") },
+        { "text ending inside a UTF-8 character", cutCharacter },
         { "foreign root", binaryBlock ("<PRESET>" + param ("drive", "80") + "</PRESET>") },
         { "root in other case", binaryBlock ("<state>" + param ("drive", "80") + "</state>") },
         { "deeply nested elements", binaryBlock (deep) },
         { "deeply nested, quoted closers", binaryBlock (deepSelfClosing) },
         { "self-referring entity", binaryBlock (selfReferringEntity) },
+        { "text after a processing instruction", binaryBlock ("<STATE>" + param ("drive", "80") + "<?pi?>text</STATE>") },
     };
 }
 } // namespace
