@@ -43,6 +43,33 @@ float leadingNumber (const juce::String& text)
     return juce::CharacterFunctions::isDigit (afterSign[0]) || afterSign[0] == '.' ? toFiniteFloat (number) : 0.0f;
 }
 
+int leadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    // Beyond a million every caller's range has long ended; the digits after it are not read.
+    constexpr juce::int64 enough = 1000000;
+    juce::int64 value = 0;
+    for (; juce::CharacterFunctions::isDigit (*p) && value < enough; ++p)
+        value = value * 10 + (*p - '0');
+    return (int) (negative ? -value : value);
+}
+
+bool switchFromText (const juce::String& text)
+{
+    const auto lowered = text.toLowerCase();
+    for (const auto* word : { "on", "yes", "true" })
+        if (lowered == TRANS (word))
+            return true;
+    for (const auto* word : { "off", "no", "false" })
+        if (lowered == TRANS (word))
+            return false;
+    return leadingInteger (text) != 0;
+}
+
 juce::String decibelText (float value)
 {
     if (std::abs (value) < 0.05f)
@@ -155,6 +182,6 @@ int orderFromText (const juce::String& text)
 
     if (numFound == numSections && ! repeated)
         return permutationToOrder (found);
-    return clampOrderIndex (text.getIntValue());
+    return clampOrderIndex (leadingInteger (text));
 }
 } // namespace ParameterText

@@ -9,6 +9,14 @@ namespace ParameterText
 // The text's leading number, as JUCE reads it, but always finite: no digits give 0.
 float leadingNumber (const juce::String& text);
 
+// The text's leading integer, as JUCE reads it, but without overflowing: long runs of digits
+// give a large number of their sign.
+int leadingInteger (const juce::String& text);
+
+// A switch's text: "on", "yes" or "true" is on, "off", "no" or "false" off (as JUCE translates
+// them, in any case), anything else its integer value, non-zero meaning on.
+bool switchFromText (const juce::String& text);
+
 juce::String decibelText (float value);
 juce::String hertzText (float value);
 float hertzFromText (const juce::String& text);

@@ -46,7 +46,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout TarnwickProcessor::createPar
     };
 
     auto addSwitch = [&] (const char* paramId, const juce::String& name) {
-        layout.add (std::make_unique<juce::AudioParameterBool> (id (paramId), name, false));
+        layout.add (std::make_unique<juce::AudioParameterBool> (
+            id (paramId), name, false, juce::AudioParameterBoolAttributes().withValueFromStringFunction (switchFromText)));
     };
 
     auto addFrequency = [&] (const char* paramId, const juce::String& name, double start, double end, float defaultValue) {

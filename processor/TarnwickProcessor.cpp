@@ -37,6 +37,11 @@ bool isParsableState (const char* text, size_t length) noexcept
         const char c = text[i];
         const char next = i + 1 < length ? text[i + 1] : 0;
 
+        // A state writes "<" inside a tag or a value as "&lt;"; a raw one there would leave
+        // this count and the parser out of step.
+        if ((quote != 0 || inTag) && c == '<')
+            return false;
+
         if (quote != 0)
         {
             if (c == quote)

@@ -146,6 +146,8 @@ std::vector<RefusedBlock> refusedBlocks()
         { "deeply nested, quoted closers", binaryBlock (deepSelfClosing) },
         { "self-referring entity", binaryBlock (selfReferringEntity) },
         { "text after a processing instruction", binaryBlock ("<STATE>" + param ("drive", "80") + "<?pi?>text</STATE>") },
+        { "processing instruction in a broken tag", binaryBlock ("<STATE><PARAM i\"drive=\"0\"/<?xml v=\"1\"?>=\"4\" id=\"hpf\"/></STATE>") },
+        { "deeply nested behind a broken quote", binaryBlock (stateText ("<a b\">" + repeated ("<a>", 100000))) },
     };
 }
 } // namespace

@@ -12,7 +12,8 @@ namespace
 // Texts a host or a user may type that hold no usable number, or one beyond every range.
 const char* const badTexts[] = { "nan", "-nan", "NaN dB", "inf", "-inf", "Infinity", "1e999", "-1e999", "1e39",
                                  "-1e39", "1e38 k", "1e38s", "-5", "-5 kHz", "0", "", "   ", "k", "s", "off", "-",
-                                 ".", "e10", "0x1p200", "99999999999999999999999 Hz" };
+                                 ".", "e10", "0x1p200", "99999999999999999999999 Hz", "-99999999999999999999999",
+                                 "12222222223222e2392222222", "yes", "FALSE", "2", "Off" };
 } // namespace
 
 TEST (BadTextTest, EveryParameterReadsEveryTextAsAValueInItsRange)
@@ -58,4 +59,15 @@ TEST (BadTextTest, ParsersGiveFiniteNumbers)
     EXPECT_EQ (leadingNumber (" -2.5 dB"), -2.5f);
     EXPECT_EQ (faderFromText ("nan"), 0.75f);
     EXPECT_EQ (hertzFromText ("1e38 k"), std::numeric_limits<float>::max());
+
+    // Integers saturate instead of overflowing.
+    EXPECT_EQ (leadingInteger (" -42x"), -42);
+    EXPECT_GE (leadingInteger ("99999999999999999999999"), 1000000);
+    EXPECT_LE (leadingInteger ("-99999999999999999999999"), -1000000);
+    EXPECT_EQ (orderFromText ("99999999999999999999999"), 119);
+    EXPECT_EQ (orderFromText ("-99999999999999999999999"), 0);
+    EXPECT_TRUE (switchFromText ("99999999999999999999999"));
+    EXPECT_TRUE (switchFromText ("YES"));
+    EXPECT_FALSE (switchFromText ("off"));
+    EXPECT_FALSE (switchFromText ("0"));
 }
