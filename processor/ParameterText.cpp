@@ -4,8 +4,11 @@
 #include "processor/OrderIndex.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -32,15 +35,69 @@ float toFiniteFloat (double value)
 
 namespace ParameterText
 {
+double readNumber (const juce::String& text)
+{
+    const auto utf8 = text.trimStart().toStdString();
+    const std::string_view chars (utf8);
+    auto digitsFrom = [&] (size_t i) {
+        while (i < chars.size() && juce::CharacterFunctions::isDigit (chars[i]))
+            ++i;
+        return i;
+    };
+
+    size_t start = 0;
+    const bool negative = ! chars.empty() && chars[0] == '-';
+    if (! chars.empty() && (chars[0] == '-' || chars[0] == '+'))
+        start = 1;
+
+    const auto word = juce::String (utf8.c_str() + start).substring (0, 3);
+    if (word.equalsIgnoreCase ("nan"))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (word.equalsIgnoreCase ("inf"))
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+
+    // Sign, digits, point and digits, exponent: as far as they go.
+    auto end = digitsFrom (start);
+    const bool integerDigits = end > start;
+    if (end < chars.size() && chars[end] == '.')
+    {
+        const auto afterPoint = digitsFrom (end + 1);
+        if (! integerDigits && afterPoint == end + 1)
+            return 0.0;
+        end = afterPoint;
+    }
+    else if (! integerDigits)
+    {
+        return 0.0;
+    }
+
+    bool negativeExponent = false;
+    if (end < chars.size() && (chars[end] == 'e' || chars[end] == 'E'))
+    {
+        auto e = end + 1;
+        negativeExponent = e < chars.size() && chars[e] == '-';
+        if (e < chars.size() && (chars[e] == '-' || chars[e] == '+'))
+            ++e;
+        if (const auto exponentEnd = digitsFrom (e); exponentEnd > e)
+            end = exponentEnd;
+    }
+
+    double magnitude = 0.0;
+    const auto [last, error] = std::from_chars (chars.data() + start, chars.data() + end, magnitude);
+    juce::ignoreUnused (last);
+    if (error == std::errc::result_out_of_range)
+        magnitude = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+    return negative ? -magnitude : magnitude;
+}
+
 float leadingNumber (const juce::String& text)
 {
-    const double number = text.getDoubleValue();
-    if (std::isfinite (number))
-        return toFiniteFloat (number);
-
-    // JUCE also reads the words "nan" and "inf"; only digits make a number here.
-    const auto afterSign = text.trimStart().trimCharactersAtStart ("+-");
-    return juce::CharacterFunctions::isDigit (afterSign[0]) || afterSign[0] == '.' ? toFiniteFloat (number) : 0.0f;
+    // The words "nan" and "inf" are no number; a number beyond reach is the largest float.
+    const double number = readNumber (text);
+    if (std::isnan (number))
+        return 0.0f;
+    const auto word = text.trimStart().trimCharactersAtStart ("+-");
+    return word.startsWithIgnoreCase ("inf") ? 0.0f : toFiniteFloat (number);
 }
 
 int leadingInteger (const juce::String& text)

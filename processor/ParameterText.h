@@ -6,7 +6,13 @@
 // from any thread. Texts are never shortened, whatever length a host asks for.
 namespace ParameterText
 {
-// The text's leading number, as JUCE reads it, but always finite: no digits give 0.
+// The text's leading number as JUCE reads it (white space, sign, digits, point, exponent, as
+// far as they go; 0 without digits; the words "nan" and "inf"), but without its overflows: a
+// number beyond a double's reach is infinite.
+double readNumber (const juce::String& text);
+
+// The text's leading number, always finite: the words "nan" and "inf" give 0, a number beyond
+// a float's reach the largest float of its sign.
 float leadingNumber (const juce::String& text);
 
 // The text's leading integer, as JUCE reads it, but without overflowing: long runs of digits

@@ -1,6 +1,7 @@
 #include "processor/TarnwickProcessor.h"
 
 #include "processor/MeterReadings.h"
+#include "processor/ParameterText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,12 +243,19 @@ std::unique_ptr<juce::XmlElement> TarnwickProcessor::readState (const void* data
         return {};
 
     // A parameter whose saved value is not a finite number is left out: it takes its default,
-    // as a parameter missing from the block does.
+    // as a parameter missing from the block does. The others are written back as plain numbers,
+    // which JUCE's own reading of them cannot overflow on.
     for (auto* param = xml->getFirstChildElement(); param != nullptr;)
     {
         auto* following = param->getNextElement();
-        if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
-            xml->removeChildElement (param, true);
+        if (param->hasAttribute ("value"))
+        {
+            const double value = ParameterText::readNumber (param->getStringAttribute ("value"));
+            if (std::isfinite (value))
+                param->setAttribute ("value", value);
+            else
+                xml->removeChildElement (param, true);
+        }
         param = following;
     }
     return xml;
@@ -264,7 +272,7 @@ void TarnwickProcessor::setStateInformation (const void* data, int sizeInBytes)
     float value = std::numeric_limits<float>::quiet_NaN();
     if (xml->hasAttribute (autoMatchAttribute))
     {
-        const double restored = xml->getDoubleAttribute (autoMatchAttribute);
+        const double restored = ParameterText::readNumber (xml->getStringAttribute (autoMatchAttribute));
         if (std::isfinite (restored))
             value = (float) juce::jlimit (-18.0, 18.0, restored);
     }

@@ -211,6 +211,8 @@ TEST_F (BadStateTest, ValuesOutsideARangeAreClampedAndNonFiniteOnesDropped)
         { "drive", "inf", 0.0f },
         { "drive", "-inf", 0.0f },
         { "drive", "1e999", 0.0f },
+        { "drive", "20e0220207002020700", 0.0f },
+        { "drive", "5e-0220207002020700", 0.0f },
         { "drive", "1e30", 100.0f },
         { "drive", "-1e30", 0.0f },
         { "drive", "", 0.0f }, // a value without a number reads as 0
@@ -244,7 +246,8 @@ TEST_F (BadStateTest, LoudnessMatchValueIsClampedOrDropped)
         const char* value;
         double expected;
     };
-    const Case cases[] = { { "7.5", 7.5 }, { "1e300", 18.0 }, { "-1e300", -18.0 }, { "nan", 0.0 }, { "inf", 0.0 }, { "x", 0.0 } };
+    const Case cases[] = { { "7.5", 7.5 }, { "1e300", 18.0 }, { "-1e300", -18.0 }, { "nan", 0.0 }, { "inf", 0.0 }, { "x", 0.0 },
+                           { "1e0220207002020700", 0.0 } };
 
     for (const auto& c : cases)
     {

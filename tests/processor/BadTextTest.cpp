@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace ParameterText;
 
@@ -13,7 +14,8 @@ namespace
 const char* const badTexts[] = { "nan", "-nan", "NaN dB", "inf", "-inf", "Infinity", "1e999", "-1e999", "1e39",
                                  "-1e39", "1e38 k", "1e38s", "-5", "-5 kHz", "0", "", "   ", "k", "s", "off", "-",
                                  ".", "e10", "0x1p200", "99999999999999999999999 Hz", "-99999999999999999999999",
-                                 "12222222223222e2392222222", "yes", "FALSE", "2", "Off" };
+                                 "12222222223222e2392222222", "20e0220207002020700", "1e-0220207002020700", "yes", "FALSE",
+                                 "2", "Off" };
 } // namespace
 
 TEST (BadTextTest, EveryParameterReadsEveryTextAsAValueInItsRange)
@@ -59,6 +61,20 @@ TEST (BadTextTest, ParsersGiveFiniteNumbers)
     EXPECT_EQ (leadingNumber (" -2.5 dB"), -2.5f);
     EXPECT_EQ (faderFromText ("nan"), 0.75f);
     EXPECT_EQ (hertzFromText ("1e38 k"), std::numeric_limits<float>::max());
+
+    // Numbers read as JUCE reads them, with overflows of their own instead of undefined ones.
+    EXPECT_EQ (readNumber (" 1.5e3 ms"), 1500.0);
+    EXPECT_EQ (readNumber ("-.5"), -0.5);
+    EXPECT_EQ (readNumber ("+7"), 7.0);
+    EXPECT_EQ (readNumber ("5abc"), 5.0);
+    EXPECT_EQ (readNumber ("1e"), 1.0);
+    EXPECT_EQ (readNumber ("."), 0.0);
+    EXPECT_EQ (readNumber ("dB"), 0.0);
+    EXPECT_TRUE (std::isnan (readNumber ("NaN")));
+    EXPECT_EQ (readNumber ("-inf"), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ (readNumber ("20e0220207002020700"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ (readNumber ("-1e999"), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ (readNumber ("1e-0220207002020700"), 0.0);
 
     // Integers saturate instead of overflowing.
     EXPECT_EQ (leadingInteger (" -42x"), -42);
