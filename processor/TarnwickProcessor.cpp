@@ -19,10 +19,24 @@ constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 // A saved state nests two deep; anything much deeper is not ours.
 constexpr int deepestStateNesting = 64;
 
+// Whether the text after an "&" is a whole reference ending in ";" ("&amp;", "&#60;", "&#x3C;"):
+// JUCE's parser reads past the end of a text that stops inside a character reference.
+bool isWholeReference (const char* text, size_t length) noexcept
+{
+    for (size_t i = 0; i < std::min<size_t> (length, 16); ++i)
+    {
+        if (text[i] == ';')
+            return i > 0;
+        if (! juce::CharacterFunctions::isLetterOrDigit (text[i]) && text[i] != '#')
+            return false;
+    }
+    return false;
+}
+
 // Whether XML text is safe to hand to JUCE's parser, which recurses once per nesting level and
 // once per entity reference, and loops for ever on text that follows a processing instruction
 // inside an element: a block nested deeply enough, or with a self-referring entity, would
-// overflow the host's stack. A state never holds a document type, comment or CDATA section
+// overflow the host's stack. References must be whole (see above). A state never holds a document type, comment or CDATA section
 // ("<!"), nor a processing instruction ("<?") other than the declaration before its root, so
 // such text is refused outright; elements are counted without parsing ("<name" opens, "</"
 // and "/>" close), which can only overestimate the nesting.
@@ -41,6 +55,8 @@ bool isParsableState (const char* text, size_t length) noexcept
         // A state writes "<" inside a tag or a value as "&lt;"; a raw one there would leave
         // this count and the parser out of step.
         if ((quote != 0 || inTag) && c == '<')
+            return false;
+        if (c == '&' && ! isWholeReference (text + i + 1, length - i - 1))
             return false;
 
         if (quote != 0)

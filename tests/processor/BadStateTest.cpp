@@ -147,6 +147,7 @@ std::vector<RefusedBlock> refusedBlocks()
         { "self-referring entity", binaryBlock (selfReferringEntity) },
         { "text after a processing instruction", binaryBlock ("<STATE>" + param ("drive", "80") + "<?pi?>text</STATE>") },
         { "processing instruction in a broken tag", binaryBlock ("<STATE><PARAM i\"drive=\"0\"/<?xml v=\"1\"?>=\"4\" id=\"hpf\"/></STATE>") },
+        { "character reference cut off by the end", binaryBlock ("<STATE>" + param ("drive", "80") + "&#x4") },
         { "deeply nested behind a broken quote", binaryBlock (stateText ("<a b\">" + repeated ("<a>", 100000))) },
     };
 }
