@@ -19,8 +19,7 @@ constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 // A saved state nests two deep; anything much deeper is not ours.
 constexpr int deepestStateNesting = 64;
 
-// Whether the text after an "&" is a whole reference ending in ";" ("&amp;", "&#60;", "&#x3C;"):
-// JUCE's parser reads past the end of a text that stops inside a character reference.
+// Whether the text after an "&" is a whole reference ending in ";" ("&amp;", "&#60;", "&#x3C;").
 bool isWholeReference (const char* text, size_t length) noexcept
 {
     for (size_t i = 0; i < std::min<size_t> (length, 16); ++i)
@@ -34,12 +33,12 @@ bool isWholeReference (const char* text, size_t length) noexcept
 }
 
 // Whether XML text is safe to hand to JUCE's parser, which recurses once per nesting level and
-// once per entity reference, and loops for ever on text that follows a processing instruction
-// inside an element: a block nested deeply enough, or with a self-referring entity, would
-// overflow the host's stack. References must be whole (see above). A state never holds a document type, comment or CDATA section
-// ("<!"), nor a processing instruction ("<?") other than the declaration before its root, so
-// such text is refused outright; elements are counted without parsing ("<name" opens, "</"
-// and "/>" close), which can only overestimate the nesting.
+// once per entity reference, loops for ever on text that follows a processing instruction inside
+// an element, and reads past the end of a text cut off inside a reference. A state never holds a
+// document type, comment or CDATA section ("<!"), nor a processing instruction ("<?") other than
+// the declaration before its root, nor an unfinished reference, so such text is refused outright.
+// Elements are counted without parsing ("<name" opens, "</" and "/>" close), which can only
+// overestimate the nesting: a block nested deeper than any state would overflow the stack.
 bool isParsableState (const char* text, size_t length) noexcept
 {
     int depth = 0;
