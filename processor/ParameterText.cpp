@@ -3,7 +3,12 @@
 #include "processor/FaderLaw.h"
 #include "processor/OrderIndex.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -18,10 +23,110 @@ juce::String rounded (double value)
 juce::String decimals (double value, int places) { return juce::String (value, places); }
 
 bool containsWord (const juce::String& text, const char* word) { return text.containsIgnoreCase (word); }
+
+// Parsed numbers stay finite: a number beyond a float's reach becomes the largest float of its
+// sign, which every range then clamps to its end.
+float toFiniteFloat (double value)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+    return std::isnan (value) ? 0.0f : (float) std::clamp (value, -largest, largest);
+}
 } // namespace
 
 namespace ParameterText
 {
+double readNumber (const juce::String& text)
+{
+    const auto utf8 = text.trimStart().toStdString();
+    const std::string_view chars (utf8);
+    auto digitsFrom = [&] (size_t i) {
+        while (i < chars.size() && juce::CharacterFunctions::isDigit (chars[i]))
+            ++i;
+        return i;
+    };
+
+    size_t start = 0;
+    const bool negative = ! chars.empty() && chars[0] == '-';
+    if (! chars.empty() && (chars[0] == '-' || chars[0] == '+'))
+        start = 1;
+
+    const auto word = juce::String (utf8.c_str() + start).substring (0, 3);
+    if (word.equalsIgnoreCase ("nan"))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (word.equalsIgnoreCase ("inf"))
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+
+    // Sign, digits, point and digits, exponent: as far as they go.
+    auto end = digitsFrom (start);
+    const bool integerDigits = end > start;
+    if (end < chars.size() && chars[end] == '.')
+    {
+        const auto afterPoint = digitsFrom (end + 1);
+        if (! integerDigits && afterPoint == end + 1)
+            return 0.0;
+        end = afterPoint;
+    }
+    else if (! integerDigits)
+    {
+        return 0.0;
+    }
+
+    bool negativeExponent = false;
+    if (end < chars.size() && (chars[end] == 'e' || chars[end] == 'E'))
+    {
+        auto e = end + 1;
+        negativeExponent = e < chars.size() && chars[e] == '-';
+        if (e < chars.size() && (chars[e] == '-' || chars[e] == '+'))
+            ++e;
+        if (const auto exponentEnd = digitsFrom (e); exponentEnd > e)
+            end = exponentEnd;
+    }
+
+    double magnitude = 0.0;
+    const auto [last, error] = std::from_chars (chars.data() + start, chars.data() + end, magnitude);
+    juce::ignoreUnused (last);
+    if (error == std::errc::result_out_of_range)
+        magnitude = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+    return negative ? -magnitude : magnitude;
+}
+
+float leadingNumber (const juce::String& text)
+{
+    // The words "nan" and "inf" are no number; a number beyond reach is the largest float.
+    const double number = readNumber (text);
+    if (std::isnan (number))
+        return 0.0f;
+    const auto word = text.trimStart().trimCharactersAtStart ("+-");
+    return word.startsWithIgnoreCase ("inf") ? 0.0f : toFiniteFloat (number);
+}
+
+int leadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    // Beyond a million every caller's range has long ended; the digits after it are not read.
+    constexpr juce::int64 enough = 1000000;
+    juce::int64 value = 0;
+    for (; juce::CharacterFunctions::isDigit (*p) && value < enough; ++p)
+        value = value * 10 + (*p - '0');
+    return (int) (negative ? -value : value);
+}
+
+bool switchFromText (const juce::String& text)
+{
+    const auto lowered = text.toLowerCase();
+    for (const auto* word : { "on", "yes", "true" })
+        if (lowered == TRANS (word))
+            return true;
+    for (const auto* word : { "off", "no", "false" })
+        if (lowered == TRANS (word))
+            return false;
+    return leadingInteger (text) != 0;
+}
+
 juce::String decibelText (float value)
 {
     if (std::abs (value) < 0.05f)
@@ -38,8 +143,8 @@ juce::String hertzText (float value)
 
 float hertzFromText (const juce::String& text)
 {
-    const float number = text.getFloatValue();
-    return containsWord (text, "k") ? number * 1000.0f : number;
+    const double number = leadingNumber (text);
+    return toFiniteFloat (containsWord (text, "k") ? number * 1000.0 : number);
 }
 
 juce::String timeText (float value)
@@ -53,9 +158,9 @@ juce::String timeText (float value)
 
 float timeFromText (const juce::String& text)
 {
-    const float number = text.getFloatValue();
+    const double number = leadingNumber (text);
     const auto unit = text.trim().toLowerCase();
-    return unit.endsWith ("s") && ! unit.endsWith ("ms") ? number * 1000.0f : number;
+    return toFiniteFloat (unit.endsWith ("s") && ! unit.endsWith ("ms") ? number * 1000.0 : number);
 }
 
 juce::String driveText (float value) { return decimals (value, 1); }
@@ -90,7 +195,7 @@ float faderFromText (const juce::String& text)
 {
     if (containsWord (text, "inf"))
         return 0.0f;
-    const double dB = text.getFloatValue();
+    const double dB = leadingNumber (text);
     if (dB >= 0.0)
         return (float) (0.75 + std::min (dB, 10.0) * 0.25 / 10.0);
     return (float) (0.75 * std::pow (10.0, dB / 60.0));
@@ -134,6 +239,6 @@ int orderFromText (const juce::String& text)
 
     if (numFound == numSections && ! repeated)
         return permutationToOrder (found);
-    return clampOrderIndex (text.getIntValue());
+    return clampOrderIndex (leadingInteger (text));
 }
 } // namespace ParameterText

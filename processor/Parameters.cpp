@@ -3,6 +3,7 @@
 #include "processor/ParameterText.h"
 #include "processor/TarnwickProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ParameterText;
@@ -16,7 +17,10 @@ juce::NormalisableRange<float> logRange (double start, double end)
                  return rangeStart * std::pow (rangeEnd / rangeStart, proportion);
              },
              [] (float rangeStart, float rangeEnd, float value) {
-                 return std::log (value / rangeStart) / std::log (rangeEnd / rangeStart);
+                 // The value is clamped first: the logarithm of a value at or below zero (a
+                 // negative text, a corrupt state) would otherwise reach the host as NaN.
+                 const float inRange = value >= rangeStart ? std::min (value, rangeEnd) : rangeStart;
+                 return std::log (inRange / rangeStart) / std::log (rangeEnd / rangeStart);
              } };
 }
 
@@ -31,7 +35,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout TarnwickProcessor::createPar
 
     auto id = [] (const char* name) { return juce::ParameterID { name, 1 }; };
 
-    auto attributes = [] (const char* label, Text text, Parse parse = nullptr) {
+    // Texts without a parse of their own read their leading number.
+    auto attributes = [] (const char* label, Text text, Parse parse = leadingNumber) {
         return FloatAttributes().withLabel (label).withStringFromValueFunction (std::move (text)).withValueFromStringFunction (std::move (parse));
     };
 
@@ -41,7 +46,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout TarnwickProcessor::createPar
     };
 
     auto addSwitch = [&] (const char* paramId, const juce::String& name) {
-        layout.add (std::make_unique<juce::AudioParameterBool> (id (paramId), name, false));
+        layout.add (std::make_unique<juce::AudioParameterBool> (
+            id (paramId), name, false, juce::AudioParameterBoolAttributes().withValueFromStringFunction (switchFromText)));
     };
 
     auto addFrequency = [&] (const char* paramId, const juce::String& name, double start, double end, float defaultValue) {

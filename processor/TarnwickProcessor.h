@@ -49,6 +49,9 @@ public:
     // The engine, for tests and benchmarks that look inside; the audio thread owns it.
     const ChannelStripEngine& getEngine() const noexcept { return engine; }
 
+    // The XML of a state block as setStateInformation applies it, or null when it refuses the block.
+    static std::unique_ptr<juce::XmlElement> readState (const void* data, int sizeInBytes);
+
     // The settings the parameters hold now.
     ChannelStripSettings readSettings() const noexcept;
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace
@@ -319,13 +320,25 @@ TEST (ProcessorState, ARestoreWithoutTheValueWithdrawsAnEarlierOneStillWaiting)
     EXPECT_EQ (p->getEngine().heardStrip().comp.match.matchDb, 0.0);
 }
 
-TEST (ProcessorState, NonFiniteParameterValuesNeverReachTheAudio)
+TEST (ProcessorState, NonFiniteSavedValuesGiveTheParametersTheirDefaults)
 {
     auto p = makeProcessor();
+    setParameter (*p, "fader", 0.5f);
+    setParameter (*p, "order", 12.0f);
     auto xml = savedXml (*p);
     for (auto* child : xml->getChildIterator())
         child->setAttribute ("value", child->getStringAttribute ("id") == "input" ? "inf" : "nan");
     restore (*p, blockOf (*xml));
+
+    for (const auto& raw : rawParameters)
+        EXPECT_NEAR (plainValue (*p, raw.id), raw.defaultValue, 1.0e-5f * std::max (1.0f, raw.defaultValue)) << raw.id;
+}
+
+TEST (Processor, NonFiniteValuesFromTheHostNeverReachTheAudio)
+{
+    auto p = makeProcessor();
+    for (auto* parameter : p->getParameters())
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
     ASSERT_TRUE (std::isnan (plainValue (*p, "fader")));
 
     juce::AudioBuffer<float> buffer = sineBuffer (2, 512);

@@ -62,6 +62,9 @@ void prepare (TarnwickProcessor& p, double rate, int blockSize, int channels)
 
 TEST (RealTimeSafety, ProcessBlockNeverAllocates)
 {
+    if (! AllocationGuard::isCounting())
+        GTEST_SKIP() << "the sanitizers own the allocator in this build";
+
     TarnwickProcessor p;
     std::mt19937 random (7);
     juce::MidiBuffer midi;

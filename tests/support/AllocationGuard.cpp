@@ -7,7 +7,20 @@ namespace
 {
 thread_local int guardDepth = 0;
 thread_local std::size_t guardedAllocations = 0;
+} // namespace
 
+AllocationGuard::AllocationGuard() noexcept : before (guardedAllocations) { ++guardDepth; }
+AllocationGuard::~AllocationGuard() { --guardDepth; }
+std::size_t AllocationGuard::allocations() const noexcept { return guardedAllocations - before; }
+
+#if TARNWICK_SANITIZED
+// The sanitizers' own allocation functions stay in place: nothing is counted.
+bool AllocationGuard::isCounting() noexcept { return false; }
+#else
+bool AllocationGuard::isCounting() noexcept { return true; }
+
+namespace
+{
 void* allocate (std::size_t size)
 {
     if (guardDepth > 0)
@@ -28,10 +41,6 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 }
 } // namespace
 
-AllocationGuard::AllocationGuard() noexcept : before (guardedAllocations) { ++guardDepth; }
-AllocationGuard::~AllocationGuard() { --guardDepth; }
-std::size_t AllocationGuard::allocations() const noexcept { return guardedAllocations - before; }
-
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
@@ -51,3 +60,4 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+#endif

@@ -12,6 +12,9 @@ public:
 
     std::size_t allocations() const noexcept;
 
+    // False in sanitizer builds, which keep their own allocation functions: tests skip then.
+    static bool isCounting() noexcept;
+
 private:
     std::size_t before;
 };
