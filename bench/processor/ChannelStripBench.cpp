@@ -1,5 +1,7 @@
 #include "processor/ChannelStripEngine.h"
 
+#include "bench/PerSampleAndChannel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -45,8 +47,7 @@ void fullStrip (benchmark::State& state)
         benchmark::DoNotOptimize (right.data());
     }
 
-    state.counters["per_sample_channel"] = benchmark::Counter (
-        2.0 * blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    reportPerSampleAndChannel (state, blockSize);
 }
 } // namespace
 

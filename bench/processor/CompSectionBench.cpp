@@ -1,5 +1,7 @@
 #include "processor/CompSection.h"
 
+#include "bench/PerSampleAndChannel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -40,8 +42,7 @@ void compressor (benchmark::State& state)
         benchmark::DoNotOptimize (right.data());
     }
 
-    state.counters["per_sample_channel"] = benchmark::Counter (
-        2.0 * blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    reportPerSampleAndChannel (state, blockSize);
 }
 } // namespace
 

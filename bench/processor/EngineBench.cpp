@@ -1,5 +1,7 @@
 #include "processor/ChannelStripEngine.h"
 
+#include "bench/PerSampleAndChannel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -63,8 +65,7 @@ void runBlocks (benchmark::State& state, ChannelStripSettings settings, bool reo
         benchmark::DoNotOptimize (right.data());
     }
 
-    state.counters["per_sample_channel"] = benchmark::Counter ((double) state.iterations() * blockSize * 2,
-                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSampleAndChannel (state, blockSize);
 }
 
 void engineIdle (benchmark::State& state) { runBlocks (state, {}, false); }

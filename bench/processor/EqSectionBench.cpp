@@ -1,5 +1,7 @@
 #include "processor/EqSection.h"
 
+#include "bench/PerSampleAndChannel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -67,8 +69,7 @@ void runEq (benchmark::State& state, bool redesign)
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
     }
-    state.counters["perSampleAndChannel"] = benchmark::Counter ((double) blockSize * 2.0,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    reportPerSampleAndChannel (state, blockSize);
 }
 } // namespace
 

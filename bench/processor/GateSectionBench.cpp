@@ -1,5 +1,7 @@
 #include "processor/GateSection.h"
 
+#include "bench/PerSampleAndChannel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -35,8 +37,7 @@ static void gateProcess (benchmark::State& state)
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
     }
-    state.counters["perSampleAndChannel"] = benchmark::Counter ((double) blockSize * 2.0,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    reportPerSampleAndChannel (state, blockSize);
 }
 BENCHMARK (gateProcess);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench/PerSampleAndChannel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -47,7 +49,6 @@ void runBlocks (benchmark::State& state, Section& section, BetweenBlocks&& betwe
         phase = (phase + blockSize) % 32;
         benchmark::DoNotOptimize (work);
     }
-    state.counters["per sample and channel"] = benchmark::Counter (
-        (double) state.iterations() * blockSize * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSampleAndChannel (state, blockSize);
 }
 } // namespace sectionbench
