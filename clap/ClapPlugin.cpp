@@ -631,12 +631,9 @@ bool ClapPlugin::loadState (const clapabi::InputStream& stream)
     }
 
     // Refuse what the processor would ignore, so that the host learns the state did not load.
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    if (xml == nullptr)
+    // The processor's own reader judges: it checks the block before JUCE's parser sees it.
+    if (TarnwickProcessor::readState (block.getData(), (int) block.getSize()) == nullptr)
         return false;
-    if (auto* tarnwick = dynamic_cast<TarnwickProcessor*> (processor.get()))
-        if (! xml->hasTagName (tarnwick->parameters.state.getType()))
-            return false;
 
     restoringState.store (true);
     processor->setStateInformation (block.getData(), (int) block.getSize());

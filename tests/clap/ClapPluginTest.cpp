@@ -66,6 +66,18 @@ void setUnusualValues (const PluginInstance& instance)
     }
 }
 
+// JUCE's binary XML block around the given text.
+std::vector<std::uint8_t> stateBlock (const std::string& xml)
+{
+    std::vector<std::uint8_t> block { 0x56, 0x43, 0x32, 0x21 };
+    const auto length = (std::uint32_t) xml.size() + 1;
+    for (int i = 0; i < 4; ++i)
+        block.push_back ((std::uint8_t) (length >> (8 * i)));
+    block.insert (block.end(), xml.begin(), xml.end());
+    block.push_back (0);
+    return block;
+}
+
 std::vector<std::uint8_t> saveState (const PluginInstance& instance, std::size_t maxPerCall = SIZE_MAX)
 {
     MemoryOutputStream stream (maxPerCall);
@@ -530,16 +542,17 @@ TEST_F (ClapInstance, EmptyOrCorruptStateIsRefusedAndChangesNothing)
             garbled[i] = '<';
         bad.push_back (garbled);
     }
+    // Well-formed blocks whose XML is not a state of ours: another root, the root in other
+    // letter case, and one nested deep enough to overflow the stack of a parser that recurses.
+    bad.push_back (stateBlock ("<OTHER><PARAM id=\"input\" value=\"3\"/></OTHER>"));
+    bad.push_back (stateBlock ("<state><PARAM id=\"input\" value=\"3\"/></state>"));
     {
-        // A well-formed block whose XML is not a state of ours.
-        const std::string xml = "<OTHER><PARAM id=\"input\" value=\"3\"/></OTHER>";
-        std::vector<std::uint8_t> block { 0x56, 0x43, 0x32, 0x21 };
-        const auto length = (std::uint32_t) xml.size() + 1;
-        for (int i = 0; i < 4; ++i)
-            block.push_back ((std::uint8_t) (length >> (8 * i)));
-        block.insert (block.end(), xml.begin(), xml.end());
-        block.push_back (0);
-        bad.push_back (block);
+        std::string deep = "<STATE>";
+        for (int i = 0; i < 400000; ++i)
+            deep += "<a>";
+        for (int i = 0; i < 400000; ++i)
+            deep += "</a>";
+        bad.push_back (stateBlock (deep + "</STATE>"));
     }
 
     for (std::size_t i = 0; i < bad.size(); ++i)
