@@ -320,29 +320,39 @@ clapabi::ProcessStatus ClapPlugin::process (const clapabi::Process& data)
     const std::uint32_t numEvents = in != nullptr && in->size != nullptr && in->get != nullptr ? in->size (in) : 0;
     const std::uint32_t frames = data.framesCount;
 
-    if (data.audioOutputsCount == 0 || data.audioOutputs == nullptr || frames == 0)
-    {
+    // Without audio to render the host's changes still take effect, so that none is lost.
+    const auto applyAllEvents = [&] (clapabi::ProcessStatus status) {
         for (std::uint32_t i = 0; i < numEvents; ++i)
             if (const auto* event = in->get (in, i))
                 applyParameterEvent (*event);
-        return clapabi::processContinue;
-    }
+        return status;
+    };
 
-    const auto& output = data.audioOutputs[0];
+    if (data.audioOutputsCount == 0 || data.audioOutputs == nullptr || frames == 0)
+        return applyAllEvents (clapabi::processContinue);
+
+    // Only as many channels as the port has are processed; any more the host hands in are
+    // silenced below.
+    auto& output = data.audioOutputs[0];
+    const auto numChannels = std::min ({ output.channelCount, (std::uint32_t) processor->getTotalNumOutputChannels(),
+                                         (std::uint32_t) channelPointers.size() });
     if (output.data32 == nullptr && output.channelCount > 0)
-        return clapabi::processError;
+        return applyAllEvents (clapabi::processError);
+    for (std::uint32_t channel = 0; channel < numChannels; ++channel)
+        if (output.data32[channel] == nullptr)
+            return applyAllEvents (clapabi::processError);
+
+    // No output channel is promised to be constant, whatever the host left in the mask.
+    output.constantMask = 0;
 
     // Run in place on the output: bring the input over where the host did not share buffers,
     // and silence output channels that have no input.
-    const auto numChannels = (std::uint32_t) std::min<std::size_t> (output.channelCount, channelPointers.size());
     const clapabi::AudioBuffer* input = data.audioInputsCount > 0 ? data.audioInputs : nullptr;
     const std::uint32_t numInputs = input != nullptr && input->data32 != nullptr ? input->channelCount : 0;
     for (std::uint32_t channel = 0; channel < numChannels; ++channel)
     {
         float* destination = output.data32[channel];
         channelPointers[channel] = destination;
-        if (destination == nullptr)
-            return clapabi::processError;
         if (channel < numInputs && input->data32[channel] != nullptr)
         {
             if (input->data32[channel] != destination)
@@ -368,21 +378,20 @@ clapabi::ProcessStatus ClapPlugin::process (const clapabi::Process& data)
         const std::uint32_t time = std::min (event->time, frames);
         if (time > done)
         {
-            renderRange (data, done, time);
+            renderRange (numChannels, done, time);
             done = time;
         }
         applyParameterEvent (*event);
     }
     if (done < frames)
-        renderRange (data, done, frames);
+        renderRange (numChannels, done, frames);
 
     return clapabi::processContinue;
 }
 
-void ClapPlugin::renderRange (const clapabi::Process& data, std::uint32_t start, std::uint32_t end) noexcept
+void ClapPlugin::renderRange (std::uint32_t numChannels, std::uint32_t start, std::uint32_t end) noexcept
 {
-    const auto numChannels = (int) std::min<std::size_t> (data.audioOutputs[0].channelCount, channelPointers.size());
-    juce::AudioBuffer<float> buffer (channelPointers.data(), numChannels, (int) start, (int) (end - start));
+    juce::AudioBuffer<float> buffer (channelPointers.data(), (int) numChannels, (int) start, (int) (end - start));
 
     if (processor->isSuspended())
     {

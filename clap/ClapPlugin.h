@@ -73,7 +73,7 @@ private:
     // Editor.
     bool createEditor (const char* api, bool isFloating);
 
-    void renderRange (const clapabi::Process& data, std::uint32_t start, std::uint32_t end) noexcept;
+    void renderRange (std::uint32_t numChannels, std::uint32_t start, std::uint32_t end) noexcept;
 
     // Changes that come from the editor (or anything else but the host).
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;

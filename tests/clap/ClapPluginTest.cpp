@@ -66,6 +66,22 @@ void setUnusualValues (const PluginInstance& instance)
     }
 }
 
+// One block straight through the ABI, for buffers the test host's helper does not describe.
+std::int32_t processBuffers (const PluginInstance& instance, clapabi::AudioBuffer& output, const clapabi::AudioBuffer* input,
+                             std::uint32_t frames, const InputEventList& events)
+{
+    OutputEventList ignored;
+    clapabi::Process data {};
+    data.framesCount = frames;
+    data.audioInputs = input;
+    data.audioOutputs = &output;
+    data.audioInputsCount = input != nullptr ? 1 : 0;
+    data.audioOutputsCount = 1;
+    data.inEvents = events.get();
+    data.outEvents = ignored.get();
+    return instance.plugin->process (instance.plugin, &data);
+}
+
 // JUCE's binary XML block around the given text.
 std::vector<std::uint8_t> stateBlock (const std::string& xml)
 {
@@ -570,12 +586,53 @@ TEST_F (ClapInstance, EmptyOrCorruptStateIsRefusedAndChangesNothing)
 
 TEST_F (ClapInstance, ChannelsBeyondTheLayoutAreSilenced)
 {
-    ASSERT_TRUE (instance.activate (48000.0, 32));
-    std::vector<std::vector<float>> audio (3, std::vector<float> (32, 0.25f));
-    ASSERT_EQ (instance.process (audio, nullptr, 32), clapabi::processContinue);
-    EXPECT_EQ (audio[0], std::vector<float> (32, 0.25f));
-    EXPECT_EQ (audio[1], std::vector<float> (32, 0.25f));
-    EXPECT_EQ (audio[2], std::vector<float> (32, 0.0f));
+    struct Case { std::uint32_t config, portChannels, hostChannels; };
+    for (const auto& row : { Case { 0, 2, 3 }, Case { 1, 1, 2 }, Case { 1, 1, 3 } })
+    {
+        clapabi::AudioPortsConfig config {};
+        ASSERT_TRUE (instance.audioPortsConfig->get (instance.plugin, row.config, &config));
+        ASSERT_TRUE (instance.audioPortsConfig->select (instance.plugin, config.id));
+        ASSERT_TRUE (instance.activate (48000.0, 32));
+
+        std::vector<std::vector<float>> audio (row.hostChannels, std::vector<float> (32, 0.25f));
+        ASSERT_EQ (instance.process (audio, nullptr, 32), clapabi::processContinue);
+        for (std::uint32_t channel = 0; channel < row.hostChannels; ++channel)
+            EXPECT_EQ (audio[channel], std::vector<float> (32, channel < row.portChannels ? 0.25f : 0.0f))
+                << config.name << ", channel " << channel << " of " << row.hostChannels;
+        instance.deactivate();
+    }
+}
+
+TEST_F (ClapInstance, OddBuffersNeitherCrashNorLoseEvents)
+{
+    ASSERT_TRUE (instance.activate (48000.0, 64));
+    const auto input = expectedParameterId ("input");
+
+    // No channel pointers at all: the block fails, the host's change still lands.
+    InputEventList events;
+    events.addValue (10, input, 6.0);
+    clapabi::AudioBuffer noData { nullptr, nullptr, 2, 0, 0 };
+    EXPECT_EQ (processBuffers (instance, noData, nullptr, 64, events), clapabi::processError);
+    EXPECT_DOUBLE_EQ (instance.value (input), 6.0);
+
+    // One null pointer among the port's channels: the same.
+    std::vector<float> left (64, 0.1f);
+    float* oneMissing[] = { left.data(), nullptr };
+    clapabi::AudioBuffer halfData { oneMissing, nullptr, 2, 0, 0 };
+    InputEventList more;
+    more.addValue (0, input, -3.0);
+    EXPECT_EQ (processBuffers (instance, halfData, nullptr, 64, more), clapabi::processError);
+    EXPECT_DOUBLE_EQ (instance.value (input), -3.0);
+
+    // A mask the host left set on the output is cleared: the strip's output is never
+    // promised to be constant, even when its input was.
+    InputEventList none;
+    std::vector<float> right (64, 0.1f);
+    float* both[] = { left.data(), right.data() };
+    clapabi::AudioBuffer constantIn { both, nullptr, 2, 0, 0b11 };
+    clapabi::AudioBuffer output = constantIn;
+    EXPECT_EQ (processBuffers (instance, output, &constantIn, 64, none), clapabi::processContinue);
+    EXPECT_EQ (output.constantMask, 0u);
 }
 
 TEST_F (ClapInstance, BlocksOfAnySizeUpToTheMaximumPassThrough)
