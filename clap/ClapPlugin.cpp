@@ -275,8 +275,14 @@ void ClapPlugin::deactivate()
     processor->releaseResources();
 }
 
+// JUCE's reset hook clears nothing unless the processor overrides it, and ours does not.
+// Preparing again at the active rate and block size clears every filter, envelope and ramp
+// and keeps the parameter values, as CLAP asks; our processor allocates nothing doing so.
 void ClapPlugin::reset()
 {
+    if (! active)
+        return;
+    processor->prepareToPlay (processor->getSampleRate(), processor->getBlockSize());
     processor->reset();
 }
 

@@ -635,6 +635,57 @@ TEST_F (ClapInstance, OddBuffersNeitherCrashNorLoseEvents)
     EXPECT_EQ (output.constantMask, 0u);
 }
 
+// reset clears what earlier audio left in filters, envelopes and ramps but keeps every value:
+// what follows is exactly what a freshly activated instance makes of the same input.
+TEST_F (ClapInstance, ResetSoundsLikeAFreshStartAndKeepsTheValues)
+{
+    TestHost freshHost;
+    PluginInstance fresh (scope.factory(), freshHost);
+    const std::pair<const char*, double> settings[] = {
+        { "drive_in", 1.0 }, { "drive", 60.0 },      { "filt_in", 1.0 },  { "hpf", 400.0 },    { "lpf", 3000.0 },
+        { "eq_in", 1.0 },    { "eq_lmf_gain", 9.0 }, { "gate_in", 1.0 }, { "comp_in", 1.0 },  { "comp_thr", -30.0 },
+        { "input", 6.0 },    { "order", 57.0 },
+    };
+    for (const auto& [id, value] : settings)
+    {
+        instance.setByFlush (expectedParameterId (id), value);
+        fresh.setByFlush (expectedParameterId (id), value);
+    }
+    fresh.setByFlush (expectedParameterId ("fader"), 0.6);
+    ASSERT_TRUE (instance.activate (48000.0, 512));
+    ASSERT_TRUE (fresh.activate (48000.0, 512));
+
+    // Loud noise, and a change ramping when reset comes (its value is set in both).
+    std::mt19937 random (99);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (int block = 0; block < 8; ++block)
+    {
+        std::vector<std::vector<float>> audio (2, std::vector<float> (512));
+        for (auto& channel : audio)
+            for (auto& sample : channel)
+                sample = noise (random);
+        InputEventList events;
+        events.addValue (0, expectedParameterId ("fader"), block == 7 ? 0.6 : 1.0);
+        ASSERT_EQ (instance.process (audio, nullptr, 512, &events), clapabi::processContinue);
+    }
+
+    const auto values = allValues (instance);
+    instance.plugin->reset (instance.plugin);
+    EXPECT_EQ (allValues (instance), values);
+    EXPECT_EQ (allValues (fresh), values);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        std::vector<std::vector<float>> audio (2, std::vector<float> (512));
+        for (std::uint32_t i = 0; i < 512; ++i)
+            audio[0][i] = audio[1][i] = block == 0 && i < 64 ? 0.5f : 0.0f;
+        auto expected = audio;
+        ASSERT_EQ (instance.process (audio, nullptr, 512), clapabi::processContinue);
+        ASSERT_EQ (fresh.process (expected, nullptr, 512), clapabi::processContinue);
+        EXPECT_EQ (audio, expected) << "block " << block;
+    }
+}
+
 TEST_F (ClapInstance, BlocksOfAnySizeUpToTheMaximumPassThrough)
 {
     ASSERT_TRUE (instance.activate (96000.0, 4096));

@@ -258,6 +258,23 @@ TEST_F (ClapWrapper, HostEventsInsideABlockAllocateNothing)
     plugin->deactivate (plugin);
 }
 
+TEST_F (ClapWrapper, ResetAllocatesNothing)
+{
+    ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 64));
+    ASSERT_TRUE (plugin->startProcessing (plugin));
+    EventSink warmUp;
+    process (warmUp);
+
+    {
+        AllocationGuard guard;
+        plugin->reset (plugin);
+        EXPECT_EQ (guard.allocations(), 0u);
+    }
+
+    plugin->stopProcessing (plugin);
+    plugin->deactivate (plugin);
+}
+
 TEST_F (ClapWrapper, AFloodOfChangesEndsWithEveryCurrentValue)
 {
     auto& drive = parameter ("drive");
