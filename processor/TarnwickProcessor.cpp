@@ -6,10 +6,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
 {
+// Whether every sample is a normal number or zero: no NaN, no infinity, no denormal. The bits are
+// read directly, since with denormals turned off comparisons see a denormal as zero.
+bool holdsOnlyCleanSamples (const float* samples, int n) noexcept
+{
+    if (samples == nullptr)
+        return true;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        const auto exponent = bits & 0x7f800000u;
+        if (exponent == 0x7f800000u || (exponent == 0 && (bits & 0x007fffffu) != 0))
+            return false;
+    }
+    return true;
+}
+
 const juce::Identifier stateType { "STATE" };
 const juce::Identifier autoMatchAttribute { "autoMatchDb" };
 
@@ -59,16 +77,15 @@ void TarnwickProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     engine.update (readSettings());
     applyRestoredAutoMatch();
 
-    if (engine.isTransparent())
-    {
+    float* left = buffer.getWritePointer (0);
+    float* right = stereoOutput && engine.isStereo() && numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
+
+    // An idle strip hands the block back untouched, unless the host sent samples that must not
+    // leave the plug-in; the strip then runs, which passes normal samples through unchanged.
+    if (engine.isTransparent() && holdsOnlyCleanSamples (left, numSamples) && holdsOnlyCleanSamples (right, numSamples))
         engine.skip (numSamples);
-    }
     else
-    {
-        float* left = buffer.getWritePointer (0);
-        float* right = stereoOutput && engine.isStereo() && numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
         engine.process (left, right, numSamples);
-    }
 
     publishMeters (buffer);
 }

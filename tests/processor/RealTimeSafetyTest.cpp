@@ -39,12 +39,11 @@ void fillHostile (juce::AudioBuffer<float>& buffer, std::mt19937& random)
             buffer.setSample (c, i, noise (random));
 
     const float hostile[] = { 1.0e-39f, -1.0e-42f, 1.0e6f, -1.0f, 1.0f, std::numeric_limits<float>::min(),
-                              std::numeric_limits<float>::max() };
+                              std::numeric_limits<float>::max(), std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
     for (const float v : hostile)
         buffer.setSample ((int) (random() % (unsigned) buffer.getNumChannels()), (int) (random() % (unsigned) buffer.getNumSamples()), v);
 }
-
-bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 
 bool isClean (float x) { return std::isfinite (x) && (x == 0.0f || std::abs (x) >= std::numeric_limits<float>::min()); }
 
@@ -106,14 +105,11 @@ TEST (RealTimeSafety, NoNaNInfOrDenormalEverLeavesTheProcessor)
                 {
                     randomiseParameters (p, random);
                     fillHostile (buffer, random);
-                    const auto input = buffer;
                     p.processBlock (buffer, midi);
 
-                    // An idle strip hands the host's own samples back untouched, denormal or not;
-                    // everything the strip computes must be clean.
                     for (int c = 0; c < channels; ++c)
                         for (int i = 0; i < blockSize; ++i)
-                            ASSERT_TRUE (isClean (buffer.getSample (c, i)) || sameBits (buffer.getSample (c, i), input.getSample (c, i)))
+                            ASSERT_TRUE (isClean (buffer.getSample (c, i)))
                                 << buffer.getSample (c, i) << " at " << rate << " Hz, block " << blockSize << ", " << channels << " channels";
 
                     ASSERT_TRUE (std::isfinite (p.outputMeanSquare.load()));
@@ -148,5 +144,36 @@ TEST (RealTimeSafety, NonFiniteInputNeitherPassesNorPoisonsTheStrip)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 256; ++i)
                 ASSERT_TRUE (isClean (buffer.getSample (c, i))) << "block " << block << " sample " << i;
+    }
+}
+
+TEST (RealTimeSafety, AnIdleStripCleansWhatItWouldOtherwiseHandBack)
+{
+    TarnwickProcessor p;
+    prepare (p, 48000.0, 64, 2);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 64);
+
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e-40f };
+    for (const float b : bad)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 64; ++i)
+                buffer.setSample (c, i, 0.25f * (float) std::sin (0.1 * i + c));
+        buffer.setSample (1, 17, b);
+        const auto input = buffer;
+
+        ASSERT_TRUE (p.getEngine().isTransparent());
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (buffer.getSample (1, 17), 0.0f);
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int i = 0; i < 64; ++i)
+            {
+                if (c == 1 && i == 17)
+                    continue;
+                EXPECT_EQ (buffer.getSample (c, i), input.getSample (c, i)) << c << ", " << i;
+            }
+        }
     }
 }
