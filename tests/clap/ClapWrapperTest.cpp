@@ -152,6 +152,21 @@ protected:
         p.endChangeGesture();
     }
 
+    // Active at 48 kHz with one block already run, so that first-block work is out of the way.
+    void startProcessing()
+    {
+        ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 64));
+        ASSERT_TRUE (plugin->startProcessing (plugin));
+        EventSink warmUp;
+        process (warmUp);
+    }
+
+    void stopProcessing()
+    {
+        plugin->stopProcessing (plugin);
+        plugin->deactivate (plugin);
+    }
+
     std::int32_t process (EventSink& sink, const clapabi::InputEvents* in = nullptr)
     {
         const auto frames = (std::uint32_t) left.size();
@@ -199,10 +214,7 @@ TEST_F (ClapWrapper, EditorChangesReachTheHostInsideTheirGesture)
 
 TEST_F (ClapWrapper, EditorChangesGoOutWithTheNextBlockWithoutAllocating)
 {
-    ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 64));
-    ASSERT_TRUE (plugin->startProcessing (plugin));
-    EventSink warmUp;
-    process (warmUp);
+    ASSERT_NO_FATAL_FAILURE (startProcessing());
 
     editorSets ("input", -6.0f);
     EventSink sink;
@@ -214,16 +226,12 @@ TEST_F (ClapWrapper, EditorChangesGoOutWithTheNextBlockWithoutAllocating)
     ASSERT_EQ (sink.sent().size(), 3u);
     EXPECT_EQ (sink.sent()[1], (SentEvent { clapabi::eventParamValue, idOf ("input"), -6.0 }));
 
-    plugin->stopProcessing (plugin);
-    plugin->deactivate (plugin);
+    stopProcessing();
 }
 
 TEST_F (ClapWrapper, HostEventsInsideABlockAllocateNothing)
 {
-    ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 64));
-    ASSERT_TRUE (plugin->startProcessing (plugin));
-    EventSink warmUp;
-    process (warmUp);
+    ASSERT_NO_FATAL_FAILURE (startProcessing());
 
     std::vector<clapabi::ParamValueEvent> events;
     const char* ids[] = { "input", "fader", "order", "comp_in", "hpf" };
@@ -254,16 +262,12 @@ TEST_F (ClapWrapper, HostEventsInsideABlockAllocateNothing)
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR (parameter (ids[i]).convertFrom0to1 (parameter (ids[i]).getValue()), values[i], 1.0e-3) << ids[i];
 
-    plugin->stopProcessing (plugin);
-    plugin->deactivate (plugin);
+    stopProcessing();
 }
 
 TEST_F (ClapWrapper, ResetAllocatesNothing)
 {
-    ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 64));
-    ASSERT_TRUE (plugin->startProcessing (plugin));
-    EventSink warmUp;
-    process (warmUp);
+    ASSERT_NO_FATAL_FAILURE (startProcessing());
 
     {
         AllocationGuard guard;
@@ -271,8 +275,7 @@ TEST_F (ClapWrapper, ResetAllocatesNothing)
         EXPECT_EQ (guard.allocations(), 0u);
     }
 
-    plugin->stopProcessing (plugin);
-    plugin->deactivate (plugin);
+    stopProcessing();
 }
 
 TEST_F (ClapWrapper, AFloodOfChangesEndsWithEveryCurrentValue)
