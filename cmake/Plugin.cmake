@@ -48,6 +48,7 @@ tarnwick_add_sources(Tarnwick
     ${CMAKE_CURRENT_SOURCE_DIR}/processor/StateBlock.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/processor/TarnwickProcessor.cpp)
 add_subdirectory(kit)
+add_subdirectory(editor)
 
 target_include_directories(Tarnwick PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 

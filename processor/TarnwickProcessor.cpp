@@ -1,5 +1,7 @@
 #include "processor/TarnwickProcessor.h"
 
+#include "editor/TarnwickEditor.h"
+
 #include "processor/MeterReadings.h"
 #include "processor/ParameterText.h"
 #include "processor/StateBlock.h"
@@ -133,7 +135,7 @@ bool TarnwickProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* TarnwickProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TarnwickEditor (*this);
 }
 
 bool TarnwickProcessor::hasEditor() const { return true; }

@@ -1,0 +1,41 @@
+#include "editor/FaceControls.h"
+
+#include <cmath>
+
+namespace csface
+{
+bool CapKnob::hitTest (int x, int y)
+{
+    // The circle inscribed in the art rectangle, with 2 pixels to spare.
+    const float w = static_cast<float> (juce::jmax (0, getWidth() - 12));
+    const float h = static_cast<float> (juce::jmax (0, getHeight() - 12));
+    const float dx = static_cast<float> (x) - (6.0f + w / 2.0f);
+    const float dy = static_cast<float> (y) - (6.0f + h / 2.0f);
+
+    return std::hypot (dx, dy) <= juce::jmin (w, h) / 2.0f + 2.0f;
+}
+
+void HitButton::paintButton (juce::Graphics& g, bool, bool)
+{
+    if (hasKeyboardFocus (false))
+        drawFocusRing (g, getLocalBounds().toFloat(), 4.0f);
+}
+} // namespace csface
+
+// Three overlapping strokes of soft glow, brightest along the middle, then a thin dark core.
+void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerSize)
+{
+    const float a = juce::jmax (1.0f, bounds.getHeight() / 40.0f);
+    const juce::Rectangle<float> ring { bounds.getX() + 1.5f, bounds.getY() + 1.5f,
+                                        juce::jmax (0.0f, bounds.getWidth() - 3.0f),
+                                        juce::jmax (0.0f, bounds.getHeight() - 3.0f) };
+
+    for (int n = 3; n >= 1; --n)
+    {
+        g.setColour (juce::Colour (0xffffc46b).withAlpha (0.1f));
+        g.drawRoundedRectangle (ring, cornerSize, 1.4f * static_cast<float> (n) * a);
+    }
+
+    g.setColour (juce::Colour (0xff1a140e).withAlpha (0.75f));
+    g.drawRoundedRectangle (ring, cornerSize, 0.9f * a);
+}

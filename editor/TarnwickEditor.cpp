@@ -1,0 +1,643 @@
+#include "editor/TarnwickEditor.h"
+
+#include "editor/LayoutDefaults.h"
+#include "processor/OrderIndex.h"
+#include "resources/ResourceTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int faceWidth = 634;
+constexpr int faceHeight = 840;
+
+// The first compiled-in layout record of that name, (0, 0, 0, 0) when there is none.
+juce::Rectangle<float> defaultLayoutRect (const juce::String& name)
+{
+    for (const auto& entry : layoutDefaults)
+        if (name == entry.name)
+            return { entry.x, entry.y, entry.w, entry.h };
+
+    return {};
+}
+
+const char* const eqBands[] = { "Low", "Low-mid", "High-mid", "High" };
+const char* const eqGainIds[] = { "eq_lf_gain", "eq_lmf_gain", "eq_hmf_gain", "eq_hf_gain" };
+const char* const eqFreqIds[] = { "eq_lf_freq", "eq_lmf_freq", "eq_hmf_freq", "eq_hf_freq" };
+const char* const eqGainArt[] = { "knobEqLowGain", "knobEqLoMidGain", "knobEqHiMidGain", "knobEqHighGain" };
+const char* const eqFreqArt[] = { "knobEqLowFreq", "knobEqLoMidFreq", "knobEqHiMidFreq", "knobEqHighFreq" };
+
+bool isOn (const juce::AudioProcessorValueTreeState& state, const char* id)
+{
+    const auto* value = state.getRawParameterValue (id);
+    return value != nullptr && value->load (std::memory_order_relaxed) > 0.5f;
+}
+} // namespace
+
+float approach (float current, float target, float dt, float tau)
+{
+    return current + (target - current) * (1.0f - std::exp (-dt / std::max (tau, 0.0001f)));
+}
+
+//==============================================================================
+void TarnwickEditor::FaderSlider::mouseDown (const juce::MouseEvent& e)
+{
+    lastY = virtualY = e.position.y;
+    juce::Slider::mouseDown (e);
+}
+
+// The slider sees a virtual mouse that moves a fifth as far while Shift is held, so fine
+// adjustment starts and stops wherever the fader is, without a jump.
+void TarnwickEditor::FaderSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    float dy = e.position.y - lastY;
+    lastY = e.position.y;
+
+    if (e.mods.isShiftDown())
+        dy *= 0.2f;
+
+    virtualY += dy;
+    juce::Slider::mouseDrag (e.withNewPosition (juce::Point<float> (e.position.x, virtualY)));
+}
+
+TarnwickEditor::Overlay::Overlay (TarnwickEditor& owner) : editor (&owner)
+{
+    setInterceptsMouseClicks (false, false);
+    setAccessible (false);
+    setWantsKeyboardFocus (false);
+}
+
+void TarnwickEditor::Overlay::paint (juce::Graphics& g)
+{
+    editor->paintOverlay (g);
+}
+
+TarnwickEditor::Animator::~Animator()
+{
+    callback = nullptr;
+}
+
+void TarnwickEditor::Animator::timerCallback()
+{
+    if (callback)
+        callback();
+}
+
+//==============================================================================
+TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse, std::optional<juce::int64> randomSeed)
+    : ostrel::EditorBase (owner, ostrel::ArtSource { resourceNames, numResources, lookupResource }, faceWidth, faceHeight),
+      processor (owner),
+      inputKnob (owner.parameters, "input", "Input"),
+      faderAttachment (owner.parameters, "fader", fader),
+      driveKnob (owner.parameters, "drive", "Drive"),
+      hpfKnob (owner.parameters, "hpf", "High-pass"),
+      lpfKnob (owner.parameters, "lpf", "Low-pass"),
+      gateThrKnob (owner.parameters, "gate_thr", "Gate threshold"),
+      gateRangeKnob (owner.parameters, "gate_range", "Gate range"),
+      gateAttKnob (owner.parameters, "gate_att", "Gate attack"),
+      gateHoldKnob (owner.parameters, "gate_hold", "Gate hold"),
+      gateRelKnob (owner.parameters, "gate_rel", "Gate release"),
+      loBellAttachment (owner.parameters, "eq_lf_bell", loBellButton),
+      hiBellAttachment (owner.parameters, "eq_hf_bell", hiBellButton),
+      compThrKnob (owner.parameters, "comp_thr", "Comp threshold"),
+      compRatioKnob (owner.parameters, "comp_ratio", "Comp ratio"),
+      compAttKnob (owner.parameters, "comp_att", "Comp attack"),
+      compRelKnob (owner.parameters, "comp_rel", "Comp release"),
+      compMakeupKnob (owner.parameters, "comp_makeup", "Makeup"),
+      autoAttachment (owner.parameters, "comp_auto", autoButton),
+      overlay (*this),
+      animationRandom (randomSeed.has_value() ? juce::Random (*randomSeed) : juce::Random()),
+      clockSource (clockToUse)
+{
+    auto& state = processor.parameters;
+    orderParam = state.getParameter ("order");
+
+    for (int s = 0; s < 5; ++s)
+    {
+        plates[static_cast<size_t> (s)] = std::make_unique<SectionPlate> (*this, s, state);
+        auto& plate = *plates[static_cast<size_t> (s)];
+        plateHeights[static_cast<size_t> (s)] = plate.plateRect.getHeight();
+        addAndMakeVisible (plate);
+    }
+
+    bayTop = plates[0]->plateRect.getY();
+    bayBottom = plates[4]->plateRect.getBottom();
+
+    // Knobs: art, no pop-up value (the LCD shows it), keyboard focus, and double-click or
+    // Alt-click back to the parameter's default.
+    const auto setupKnob = [this, &state] (ostrel::Knob& knob, const juce::String& id, const juce::String& art,
+                                          const juce::String& help)
+    {
+        knob.bindArt (artBundle, art);
+        knob.setShowsValueWindow (false);
+        knob.slider.setHelpText (help);
+        knob.slider.setWantsKeyboardFocus (true);
+        knob.slider.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+        if (auto* parameter = state.getParameter (id))
+            knob.slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    };
+
+    for (size_t b = 0; b < 4; ++b)
+    {
+        eqGainKnobs[b] = std::make_unique<csface::CapKnob> (state, eqGainIds[b], juce::String (eqBands[b]) + " gain");
+        eqFreqKnobs[b] = std::make_unique<csface::CapKnob> (state, eqFreqIds[b], juce::String (eqBands[b]) + " frequency");
+    }
+
+    setupKnob (inputKnob, "input", "knobInput",
+               "Level into the strip, before everything: how hard the drive, gate and compressor are hit. "
+               "Double-click to reset.");
+    setupKnob (driveKnob, "drive", "knobDrive",
+               "How hard the chosen stage is driven. At 0 the drive is out of the path. It gets louder as it "
+               "is turned up, by no more than about 6 dB.");
+    setupKnob (hpfKnob, "hpf", "knobHpf", "High-pass filter, 12 dB per octave, 25 Hz to 3.15 kHz. Fully left is Off.");
+    setupKnob (lpfKnob, "lpf", "knobLpf", "Low-pass filter, 12 dB per octave, 160 Hz to 20 kHz. Fully right is Off.");
+    setupKnob (gateThrKnob, "gate_thr", "knobGateThresh", "Where the gate opens. It closes 4 dB below.");
+    setupKnob (gateRangeKnob, "gate_range", "knobGateRange",
+               "How far the signal drops when the gate is closed. 80 dB is effectively shut.");
+    setupKnob (gateAttKnob, "gate_att", "knobGateAttack", "How fast the gate opens.");
+    setupKnob (gateHoldKnob, "gate_hold", "knobGateHold",
+               "How long the gate stays open after the signal falls below the threshold.");
+    setupKnob (gateRelKnob, "gate_rel", "knobGateRelease", "How fast the gate closes after the hold.");
+
+    for (size_t b = 0; b < 4; ++b)
+    {
+        const juce::String band (eqBands[b]);
+        setupKnob (*eqGainKnobs[b], eqGainIds[b], eqGainArt[b],
+                   band + " band gain, plus or minus 15 dB. The bandwidth narrows as the gain goes up.");
+        setupKnob (*eqFreqKnobs[b], eqFreqIds[b], eqFreqArt[b], band + " band frequency.");
+    }
+
+    setupKnob (compThrKnob, "comp_thr", "knobCompThresh", "Where compression starts. Soft knee, 6 dB wide.");
+    setupKnob (compRatioKnob, "comp_ratio", "knobCompRatio", "How hard it compresses above the threshold.");
+    setupKnob (compAttKnob, "comp_att", "knobCompAttack", "How fast the compressor reacts to a peak.");
+    setupKnob (compRelKnob, "comp_rel", "knobCompRelease", "How fast it lets go.");
+    setupKnob (compMakeupKnob, "comp_makeup", "knobCompMakeup",
+               "With Auto off, the make-up gain. With Auto on, a trim on top of the automatic level: 0 dB means "
+               "as loud as it went in.");
+
+    // Switches take no keyboard focus from a click, so the ring appears only when the keyboard
+    // brings the focus there.
+    const auto setupSwitch = [] (juce::Button& button, const juce::String& title, const juce::String& help)
+    {
+        button.setClickingTogglesState (true);
+        button.setMouseClickGrabsKeyboardFocus (false);
+        button.setTitle (title);
+        button.setDescription (title);
+        button.setHelpText (help);
+        button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    };
+
+    setupSwitch (loBellButton, "Low bell", "Low band: bell instead of shelf.");
+    setupSwitch (hiBellButton, "High bell", "High band: bell instead of shelf.");
+    setupSwitch (autoButton, "Auto makeup",
+                 "Automatic make-up: holds the loudness as Threshold and Ratio move. Makeup then trims from there.");
+
+    if (auto* stage = state.getParameter ("drive_stage"))
+    {
+        const auto names = stage->getAllValueStrings();
+
+        for (int j = 0; j < 3; ++j)
+        {
+            auto& button = stageButtons[static_cast<size_t> (j)];
+            setupSwitch (button, "Stage " + names[j],
+                         "Which circuit is driven. 1: the input transformer, soft and warm, lows first. 2: the line "
+                         "amp run hot, harder and brighter. 3: the console breaks.");
+            button.setDescription ("Drive stage: " + names[j]);
+            button.setRadioGroupId (17235);
+            button.onClick = [this, j]
+            {
+                if (stageAttachment != nullptr && stageButtons[static_cast<size_t> (j)].getToggleState())
+                    stageAttachment->setValueAsCompleteGesture (static_cast<float> (j));
+            };
+        }
+
+        // A host or undo change lights its button without sending anything back.
+        stageAttachment = std::make_unique<juce::ParameterAttachment> (
+            *stage,
+            [this] (float value)
+            {
+                const int k = juce::roundToInt (value);
+
+                for (int i = 0; i < 3; ++i)
+                    stageButtons[static_cast<size_t> (i)].setToggleState (i == k, juce::dontSendNotification);
+            },
+            state.undoManager);
+        stageAttachment->sendInitialUpdate();
+    }
+
+    // What each plate carries.
+    auto& drive = *plates[0];
+    litScorch = drive.addLit ("s3Scorch");
+    litDriveIn = drive.addLit ("driveInLit");
+    for (size_t j = 0; j < 3; ++j)
+        litStage[j] = drive.addLit ("stage" + juce::String (j + 1) + "Lit");
+    litS3Lamp = drive.addLit ("s3Lamp");
+    drive.attach (driveKnob, "knobDrive", true);
+    for (size_t j = 0; j < 3; ++j)
+        drive.attach (stageButtons[j], "stage" + juce::String (j + 1) + "Lit", false);
+
+    auto& filters = *plates[1];
+    litFiltersIn = filters.addLit ("filtersInLit");
+    filters.attach (hpfKnob, "knobHpf", true);
+    filters.attach (lpfKnob, "knobLpf", true);
+
+    auto& gate = *plates[2];
+    litGateIn = gate.addLit ("gateInLit");
+    litGateLed = gate.addLit ("gateLedLit");
+    gate.attach (gateThrKnob, "knobGateThresh", true);
+    gate.attach (gateRangeKnob, "knobGateRange", true);
+    gate.attach (gateAttKnob, "knobGateAttack", true);
+    gate.attach (gateHoldKnob, "knobGateHold", true);
+    gate.attach (gateRelKnob, "knobGateRelease", true);
+
+    auto& eq = *plates[3];
+    litEqIn = eq.addLit ("eqInLit");
+    litLoBellOn = eq.addLit ("loBellOn");
+    litHiBellOn = eq.addLit ("hiBellOn");
+    eq.attach (loBellButton, "loBellHit", false);
+    for (size_t b = 0; b < 4; ++b)
+    {
+        eq.attach (*eqGainKnobs[b], eqGainArt[b], true);
+        eq.attach (*eqFreqKnobs[b], eqFreqArt[b], true);
+    }
+    eq.attach (hiBellButton, "hiBellHit", false);
+
+    // A bell switch is pressed in from the top of its down art to the bottom of its hit area.
+    const auto pressedArea = [this] (const juce::String& hitName, const juce::String& downName)
+    {
+        const auto hit = artRect (hitName);
+        const auto down = artRect (downName);
+        return juce::Rectangle<float> (hit.getX(), down.getY(), hit.getWidth(),
+                                       std::max (0.0f, hit.getBottom() - down.getY()));
+    };
+    eq.addPressable (loBellButton, pressedArea ("loBellHit", "loBellDown"), "loBellDown");
+    eq.addPressable (hiBellButton, pressedArea ("hiBellHit", "hiBellDown"), "hiBellDown");
+
+    auto& comp = *plates[4];
+    litCompIn = comp.addLit ("compInLit");
+    litAuto = comp.addLit ("autoLit");
+    comp.attach (compThrKnob, "knobCompThresh", true);
+    comp.attach (compRatioKnob, "knobCompRatio", true);
+    comp.attach (compAttKnob, "knobCompAttack", true);
+    comp.attach (compRelKnob, "knobCompRelease", true);
+    comp.attach (compMakeupKnob, "knobCompMakeup", true);
+    comp.attach (autoButton, "autoLit", false);
+
+    addAndMakeVisible (inputKnob);
+
+    fader.setLookAndFeel (&blank);
+    fader.setSliderSnapsToMousePosition (false);
+    fader.setWantsKeyboardFocus (true);
+    fader.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    fader.setTitle ("Fader");
+    fader.setDescription ("Fader");
+    fader.setHelpText ("Level out of the strip, last. 0 dB three-quarters up, +10 dB at the top. Double-click for 0 dB.");
+    if (auto* parameter = state.getParameter ("fader"))
+        fader.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    addAndMakeVisible (fader);
+
+    addMouseListener (this, true);
+    addAndMakeVisible (overlay);
+
+    // The plates open in the saved order, already in place.
+    orderIndex = readOrderIndex();
+    stripOrder = shownOrder = orderToPermutation (orderIndex);
+    stackTargets (stripOrder);
+    plateY = plateTargetY;
+
+    updateFocusOrder();
+    lastBlockCounter = processor.blockCounter.load (std::memory_order_relaxed);
+
+    // The creature's frames: at rest, as many blink frames as the art has, then the glances.
+    creatureFrames.add ("alienRest");
+    for (int n = 1; artPiece ("alienBlink" + juce::String (n)) != nullptr; ++n)
+    {
+        creatureFrames.add ("alienBlink" + juce::String (n));
+        blinkFrameCount = n;
+    }
+    creatureFrameCount = creatureFrames.size();
+    creatureFrames.add ("alienGlanceLeft");
+    creatureFrames.add ("alienGlanceRight");
+
+    blinkCountdown = 3.0f + 3.0f * animationRandom.nextFloat();
+    glanceCountdown = 5.0f + 5.0f * animationRandom.nextFloat();
+
+    updateLitItems();
+
+    animator.callback = [this] { animationTick(); };
+    animator.startTimerHz (30);
+
+    setupResizable();
+}
+
+TarnwickEditor::~TarnwickEditor()
+{
+    animator.stopTimer();
+    removeMouseListener (this);
+    fader.setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+juce::Rectangle<float> TarnwickEditor::artRect (const juce::String& name)
+{
+    if (const auto cached = rectCache.find (name); cached != rectCache.end())
+        return cached->second;
+
+    const auto r = artBundle.config.layoutRect (name, defaultLayoutRect (name));
+    rectCache.emplace (name, r);
+    return r;
+}
+
+ostrel::ArtEntry* TarnwickEditor::artPiece (const juce::String& name) const
+{
+    auto* entry = artBundle.findArt (name);
+    return ostrel::hasImage (entry) ? entry : nullptr;
+}
+
+void TarnwickEditor::layoutContent (juce::Rectangle<int>)
+{
+    const float s = designScale();
+    const auto box = letterbox();
+    const auto lx = static_cast<float> (box.getX());
+    const auto ly = static_cast<float> (box.getY());
+
+    overlay.setBounds (getLocalBounds());
+
+    // The knob's art rectangle on screen, grown by 6 pixels that its round hit test takes back.
+    const auto r = artRect ("knobInput");
+    inputKnob.setBounds (juce::roundToInt (r.getX() * s + lx - 6.0f), juce::roundToInt (r.getY() * s + ly - 6.0f),
+                         juce::roundToInt (std::max (0.0f, r.getWidth() * s + 12.0f)),
+                         juce::roundToInt (std::max (0.0f, r.getHeight() * s + 12.0f)));
+
+    fader.setBounds (toScreenRounded (artRect ("faderHit")));
+
+    // A drag over the travel's length on screen sweeps the whole range.
+    const auto travel = artRect ("faderTravel");
+    fader.setMouseDragSensitivity (std::max (20, juce::roundToInt (s * (travel.getHeight() - travel.getY()))));
+
+    placePlates();
+}
+
+void TarnwickEditor::updateFocusOrder()
+{
+    inputKnob.setExplicitFocusOrder (1);
+
+    for (size_t k = 0; k < 5; ++k)
+        plates[static_cast<size_t> (stripOrder[k])]->setExplicitFocusOrder (static_cast<int> (k) + 2);
+
+    fader.setExplicitFocusOrder (7);
+}
+
+int TarnwickEditor::readOrderIndex() const
+{
+    const float value = orderParam->convertFrom0to1 (orderParam->getValue());
+    return juce::jlimit (0, 119, juce::roundToInt (value));
+}
+
+//==============================================================================
+int TarnwickEditor::positionOf (int section) const
+{
+    const auto& order = dragSection >= 0 ? shownOrder : stripOrder;
+    const auto found = std::find (order.begin(), order.end(), section);
+    return found != order.end() ? static_cast<int> (found - order.begin()) : 0;
+}
+
+float TarnwickEditor::stackTargets (const std::array<int, 5>& order)
+{
+    float y = bayTop;
+
+    for (const int k : order)
+    {
+        plateTargetY[static_cast<size_t> (k)] = y;
+        y += plateHeights[static_cast<size_t> (k)];
+    }
+
+    return y;
+}
+
+void TarnwickEditor::placePlates()
+{
+    const float s = designScale();
+    const auto box = letterbox();
+    const auto lx = static_cast<float> (box.getX());
+    const auto ly = static_cast<float> (box.getY());
+
+    for (size_t k = 0; k < 5; ++k)
+    {
+        auto& plate = *plates[k];
+        const float y = static_cast<int> (k) == dragSection ? dragY : plateY[k];
+        plate.currentY = y;
+
+        const auto r = plate.plateRect;
+        const int left = juce::roundToInt (lx + r.getX() * s);
+        const int right = juce::roundToInt (lx + r.getX() * s + r.getWidth() * s);
+        const int top = juce::roundToInt (ly + y * s);
+        const int bottom = juce::roundToInt (ly + y * s + r.getHeight() * s);
+        const juce::Rectangle<int> bounds (left, top, right - left, bottom - top);
+
+        if (bounds != plate.getBounds())
+            plate.setBounds (bounds);
+    }
+}
+
+// Each plate covers about 63% of the way left to its target in 30 ms, and snaps once it is
+// within 0.3 design pixels.
+bool TarnwickEditor::glidePlates (float dt)
+{
+    bool moved = false;
+
+    for (size_t k = 0; k < 5; ++k)
+    {
+        if (plateY[k] == plateTargetY[k])
+            continue;
+
+        plateY[k] += (plateTargetY[k] - plateY[k]) * (1.0f - std::exp (-dt / 0.03f));
+
+        if (std::abs (plateTargetY[k] - plateY[k]) < 0.3f)
+            plateY[k] = plateTargetY[k];
+
+        moved = true;
+    }
+
+    if (moved)
+        placePlates();
+
+    return moved;
+}
+
+//==============================================================================
+void TarnwickEditor::visibilityChanged()
+{
+    updateTimerRate();
+}
+
+void TarnwickEditor::parentHierarchyChanged()
+{
+    updateTimerRate();
+}
+
+// 60 Hz while something plays, 30 while anything moves or audio runs, 15 when idle, and a slow
+// poll of the rate alone while the face is hidden.
+void TarnwickEditor::updateTimerRate()
+{
+    const bool showing = isShowing();
+    const bool fast = ! creatureSequence.empty() || creatureFade < 1.0f || toysRunning;
+    const int interval = ! showing ? 500 : fast ? 1000 / 60 : busy ? 1000 / 30 : 1000 / 15;
+
+    if (interval == animator.getTimerInterval())
+        return;
+
+    if (showing)
+        lastTickMs = 0.0;
+
+    animator.startTimer (interval);
+}
+
+void TarnwickEditor::animationTick()
+{
+    updateTimerRate();
+
+    if (! isShowing())
+        return;
+
+    // A first tick takes a frame's step; a stall advances 0.1 s at most.
+    const double now = clockSource.nowMs();
+    const float dt = lastTickMs > 0.0 ? static_cast<float> (juce::jlimit (0.001, 0.1, (now - lastTickMs) * 0.001))
+                                      : 1.0f / 30.0f;
+    lastTickMs = now;
+    clock += dt;
+
+    const int counter = processor.blockCounter.load (std::memory_order_relaxed);
+    staleTicks = counter == lastBlockCounter ? staleTicks + 1 : 0;
+    lastBlockCounter = counter;
+    const bool audioRunning = staleTicks <= 6;
+
+    // The host, an undo or automation moved "order": the plates glide to it. A drag in
+    // progress keeps its proposal and finds the new order when it ends.
+    if (const int index = readOrderIndex(); index != orderIndex)
+    {
+        orderIndex = index;
+        stripOrder = orderToPermutation (index);
+
+        if (dragSection < 0)
+        {
+            shownOrder = stripOrder;
+            stackTargets (shownOrder);
+        }
+
+        updateFocusOrder();
+
+        for (auto& plate : plates)
+            if (auto* handler = plate->handle.getAccessibilityHandler())
+                handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+    }
+
+    const bool platesMoved = glidePlates (dt);
+    updateLitItems();
+    const bool stageThree = isStageThree();
+
+    busy = stageThree || platesMoved || dragSection >= 0 || ! creatureSequence.empty()
+           || plates[2]->litLevel (litGateLed) > 0.0f || (audioRunning && hasVuMeter())
+           || (audioRunning && isOn (processor.parameters, "comp_in"));
+}
+
+void TarnwickEditor::updateLitItems()
+{
+    const auto& state = processor.parameters;
+    const auto level = [&state] (const char* id) { return isOn (state, id) ? 1.0f : 0.0f; };
+
+    plates[0]->setLit (litDriveIn, level ("drive_in"));
+
+    const int stage = juce::roundToInt (state.getRawParameterValue ("drive_stage")->load (std::memory_order_relaxed));
+    for (size_t k = 0; k < 3; ++k)
+        plates[0]->setLit (litStage[k], stage == static_cast<int> (k) ? 1.0f : 0.0f);
+
+    plates[1]->setLit (litFiltersIn, level ("filt_in"));
+    plates[2]->setLit (litGateIn, level ("gate_in"));
+    plates[3]->setLit (litEqIn, level ("eq_in"));
+    plates[3]->setLit (litLoBellOn, level ("eq_lf_bell"));
+    plates[3]->setLit (litHiBellOn, level ("eq_hf_bell"));
+    plates[4]->setLit (litCompIn, level ("comp_in"));
+    plates[4]->setLit (litAuto, level ("comp_auto"));
+}
+
+bool TarnwickEditor::isStageThree() const
+{
+    const auto& state = processor.parameters;
+    const float stage = state.getRawParameterValue ("drive_stage")->load (std::memory_order_relaxed);
+    return juce::roundToInt (stage) == 2 && isOn (state, "drive_in");
+}
+
+bool TarnwickEditor::hasVuMeter() const
+{
+    return artBundle.config.hasLayoutRect ("vuNeedlePivot") && artBundle.config.hasLayoutRect ("vuWindow");
+}
+
+//==============================================================================
+juce::Rectangle<float> TarnwickEditor::toScreen (juce::Rectangle<float> design) const
+{
+    const float s = designScale();
+    const auto box = letterbox();
+    return { design.getX() * s + static_cast<float> (box.getX()), design.getY() * s + static_cast<float> (box.getY()),
+             design.getWidth() * s, design.getHeight() * s };
+}
+
+juce::Rectangle<int> TarnwickEditor::toScreenRounded (juce::Rectangle<float> design) const
+{
+    const float s = designScale();
+    const auto box = letterbox();
+    const auto lx = static_cast<float> (box.getX());
+    const auto ly = static_cast<float> (box.getY());
+    const int left = juce::roundToInt (design.getX() * s + lx);
+    const int top = juce::roundToInt (design.getY() * s + ly);
+    const int right = juce::roundToInt (design.getRight() * s + lx);
+    const int bottom = juce::roundToInt (design.getBottom() * s + ly);
+    return { left, top, right - left, bottom - top };
+}
+
+float TarnwickEditor::toDesignY (int screenY) const
+{
+    return static_cast<float> (screenY - letterbox().getY()) / designScale();
+}
+
+void TarnwickEditor::repaintDesign (juce::Rectangle<float> design, float margin)
+{
+    const juce::Rectangle<float> grown { design.getX() - margin, design.getY() - margin,
+                                         std::max (0.0f, design.getWidth() + 2.0f * margin),
+                                         std::max (0.0f, design.getHeight() + 2.0f * margin) };
+    repaint (toScreen (grown).getSmallestIntegerContainer());
+}
+
+bool TarnwickEditor::isVisibleIn (juce::Graphics& g, juce::Rectangle<float> design) const
+{
+    return g.clipRegionIntersects (toScreen (design).getSmallestIntegerContainer());
+}
+
+void TarnwickEditor::drawArtAt (juce::Graphics& g, const juce::String& artName, juce::Rectangle<float> design,
+                                juce::AffineTransform transform, float opacity)
+{
+    auto* piece = artBundle.findArt (artName);
+
+    if (! ostrel::hasImage (piece) || opacity <= 0.0f || design.getWidth() <= 0.0f || design.getHeight() <= 0.0f)
+        return;
+
+    const float s = designScale();
+    const auto box = letterbox();
+    const float scale = artBundle.artScaleFor (g) * std::sqrt (std::abs (transform.getDeterminant()));
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (transform.scaled (s).translated (static_cast<float> (box.getX()), static_cast<float> (box.getY())));
+    g.setOpacity (std::min (opacity, 1.0f));
+    piece->drawArt (g, design, scale, juce::RectanglePlacement::stretchToFit);
+}
+
+//==============================================================================
+void TarnwickEditor::paint (juce::Graphics& g)
+{
+    EditorBase::paint (g);
+}
+
+void TarnwickEditor::paintOverlay (juce::Graphics&) {}

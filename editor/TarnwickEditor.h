@@ -1,0 +1,174 @@
+#pragma once
+
+#include "editor/FaceClock.h"
+#include "editor/FaceControls.h"
+#include "editor/SectionPlate.h"
+#include "kit/EditorBase.h"
+#include "processor/TarnwickProcessor.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+
+// Tarnwick's face: 634 x 840 design pixels of art, letterboxed into any window size. The
+// input knob and the fader sit on the panel; everything else belongs to the five section
+// plates, stacked in the strip's order. One timer moves whatever moves.
+class TarnwickEditor : public ostrel::EditorBase
+{
+public:
+    // The fader draws nothing itself: its cap is art, drawn over the face.
+    struct Blank : juce::LookAndFeel_V4
+    {
+        void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float,
+                               juce::Slider::SliderStyle, juce::Slider&) override {}
+    };
+
+    // A vertical fader that never jumps to the mouse and moves a fifth as fast with Shift held.
+    struct FaderSlider : juce::Slider
+    {
+        FaderSlider() : juce::Slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox) {}
+
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+
+        float virtualY = 0.0f;
+        float lastY = 0.0f;
+    };
+
+    // The layer over every control where code draws: it never takes a click or the focus.
+    struct Overlay : juce::Component
+    {
+        explicit Overlay (TarnwickEditor& owner);
+        void paint (juce::Graphics&) override;
+
+        TarnwickEditor* editor;
+    };
+
+    // The face's one timer.
+    struct Animator : juce::Timer
+    {
+        ~Animator() override;
+        void timerCallback() override;
+
+        std::function<void()> callback;
+    };
+
+    // The processor must outlive the editor. The clock and the random seed are the product's
+    // own unless a test hands in others.
+    explicit TarnwickEditor (TarnwickProcessor& processor,
+                             FaceClock& clock = FaceClock::system(),
+                             std::optional<juce::int64> randomSeed = {});
+    ~TarnwickEditor() override;
+
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics&) override;
+    void layoutContent (juce::Rectangle<int> content) override;
+
+    // The layout's rectangle of that name in design pixels, from the art document or the
+    // compiled-in defaults; (0, 0, 0, 0) for a name in neither.
+    juce::Rectangle<float> artRect (const juce::String& name);
+
+    // The art piece of that name when it has an image, else null.
+    ostrel::ArtEntry* artPiece (const juce::String& name) const;
+
+    void updateFocusOrder();
+
+    // One step of everything that moves; the animator calls it.
+    void animationTick();
+    void updateTimerRate();
+    void updateLitItems();
+    bool isStageThree() const;
+    bool hasVuMeter() const;
+
+    // The strip's plates: where each section stands and where it glides to.
+    int positionOf (int section) const;
+    float stackTargets (const std::array<int, 5>& order);
+    void placePlates();
+    bool glidePlates (float dt);
+
+    // Design space to the window and back.
+    juce::Rectangle<float> toScreen (juce::Rectangle<float> design) const;
+    juce::Rectangle<int> toScreenRounded (juce::Rectangle<float> design) const;
+    float toDesignY (int screenY) const;
+    void repaintDesign (juce::Rectangle<float> design, float margin);
+    bool isVisibleIn (juce::Graphics& g, juce::Rectangle<float> design) const;
+    void drawArtAt (juce::Graphics& g, const juce::String& artName, juce::Rectangle<float> design,
+                    juce::AffineTransform transform, float opacity);
+
+    // What is drawn over the controls.
+    void paintOverlay (juce::Graphics& g);
+
+    FaceClock& faceClock() const noexcept { return clockSource; }
+
+    //==============================================================================
+    bool toysRunning = false;
+    TarnwickProcessor& processor;
+    juce::RangedAudioParameter* orderParam = nullptr;
+    std::map<juce::String, juce::Rectangle<float>> rectCache;
+
+    csface::CapKnob inputKnob;
+    Blank blank;
+    FaderSlider fader;
+    juce::AudioProcessorValueTreeState::SliderAttachment faderAttachment;
+    csface::CapKnob driveKnob;
+    std::array<csface::HitButton, 3> stageButtons;
+    std::unique_ptr<juce::ParameterAttachment> stageAttachment;
+    csface::CapKnob hpfKnob, lpfKnob, gateThrKnob, gateRangeKnob, gateAttKnob, gateHoldKnob, gateRelKnob;
+    std::array<std::unique_ptr<csface::CapKnob>, 4> eqGainKnobs, eqFreqKnobs;
+    csface::HitButton loBellButton, hiBellButton;
+    juce::AudioProcessorValueTreeState::ButtonAttachment loBellAttachment, hiBellAttachment;
+    csface::CapKnob compThrKnob, compRatioKnob, compAttKnob, compRelKnob, compMakeupKnob;
+    csface::HitButton autoButton;
+    juce::AudioProcessorValueTreeState::ButtonAttachment autoAttachment;
+    std::array<std::unique_ptr<SectionPlate>, 5> plates;
+    Overlay overlay;
+
+    int litDriveIn = -1, litScorch = -1, litS3Lamp = -1;
+    std::array<int, 3> litStage { -1, -1, -1 };
+    int litFiltersIn = -1, litGateIn = -1, litGateLed = -1, litEqIn = -1, litLoBellOn = -1, litHiBellOn = -1,
+        litCompIn = -1, litAuto = -1;
+
+    float bayTop = 0.0f, bayBottom = 0.0f;
+    std::array<float, 5> plateHeights {};
+    std::array<int, 5> stripOrder { 0, 1, 2, 3, 4 };
+    std::array<int, 5> shownOrder { 0, 1, 2, 3, 4 };
+    std::array<float, 5> plateY {};
+    std::array<float, 5> plateTargetY {};
+    int orderIndex = 0;
+    int dragSection = -1;
+    float dragY = 0.0f;
+    float grabOffset = 0.0f;
+    juce::Rectangle<int> shadowArea;
+
+    // The tick's own state.
+    double lastTickMs = 0.0;
+    double clock = 0.0;
+    int lastBlockCounter = 0;
+    int staleTicks = 0;
+    bool busy = true;
+
+    // The creature: the running blink or glance (frame indices), its frames and its countdowns.
+    std::vector<int> creatureSequence;
+    juce::StringArray creatureFrames;
+    std::vector<int> glanceBag;
+    int blinkFrameCount = 0;
+    int creatureFrameCount = 1;
+    float creatureFade = 1.0f;
+    float blinkCountdown = 0.0f;
+    float glanceCountdown = 0.0f;
+
+    juce::Random animationRandom;
+    Animator animator;
+
+private:
+    int readOrderIndex() const;
+
+    FaceClock& clockSource;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickEditor)
+};
+
+// The one-pole step that the glides and the needles share.
+float approach (float current, float target, float dt, float tau);

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "editor/TarnwickEditor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace facetest
+{
+// A clock moved by hand: callbacks scheduled on it run when the time passes them.
+class TestClock : public FaceClock
+{
+public:
+    double nowMs() const override { return now; }
+
+    void callAfterDelay (int milliseconds, std::function<void()> function) override
+    {
+        pending.emplace_back (now + milliseconds, std::move (function));
+    }
+
+    void advance (double milliseconds)
+    {
+        now += milliseconds;
+
+        for (size_t i = 0; i < pending.size();)
+        {
+            if (pending[i].first <= now)
+            {
+                auto function = std::move (pending[i].second);
+                pending.erase (pending.begin() + static_cast<std::ptrdiff_t> (i));
+                function();
+            }
+            else
+            {
+                ++i;
+            }
+        }
+    }
+
+    double now = 1000.0;
+    std::vector<std::pair<double, std::function<void()>>> pending;
+};
+
+// A processor and its face on a fixed seed and the hand-driven clock.
+struct Face
+{
+    explicit Face (int orderIndex = 0)
+    {
+        setParameter ("order", static_cast<float> (orderIndex));
+        editor = std::make_unique<TarnwickEditor> (processor, clock, juce::int64 { 1234 });
+    }
+
+    ~Face()
+    {
+        editor.reset();
+    }
+
+    // Sets a parameter in its own units, as a host would.
+    void setParameter (const juce::String& id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    float parameterValue (const juce::String& id) const
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    }
+
+    // Puts the face in a window so that it counts as showing, and ticks it as its timer would.
+    void show()
+    {
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    void tick (double milliseconds)
+    {
+        clock.advance (milliseconds);
+        editor->animationTick();
+    }
+
+    // The face as it paints, off screen.
+    juce::Image snapshot (float scale = 1.0f) const
+    {
+        return editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+    }
+
+    TarnwickProcessor processor;
+    TestClock clock;
+    std::unique_ptr<TarnwickEditor> editor;
+};
+} // namespace facetest
