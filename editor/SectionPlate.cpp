@@ -100,14 +100,17 @@ void SectionPlate::addPressable (juce::Button& button, juce::Rectangle<float> fa
 
     button.onStateChange = [this, k] { repaintPressable (k); };
 
-    // A click from the keyboard shows the switch pressed in for a moment. JUCE holds a clicked
-    // button down for 100 ms before the click arrives, so a keyboard click is told from a mouse
-    // click by the mouse button, not by the button's down state.
+    // A click from the keyboard shows the switch pressed in for a moment. JUCE flashes a button
+    // clicked from the keyboard down for 100 ms and runs its click while it is down; a mouse
+    // click arrives after the button has come up, and a change from the host (which JUCE's
+    // attachment also delivers as a click) finds it up too. So a keyboard click is the one that
+    // finds the button down with no mouse button held.
     button.onClick = [this, k]
     {
         auto& pressable = pressables[k];
+        const auto& b = *pressable.button;
 
-        if (! pressable.button->hasKeyboardFocus (false) || pressable.button->isMouseButtonDown())
+        if (! b.hasKeyboardFocus (false) || ! b.isDown() || b.isMouseButtonDown())
             return;
 
         auto& clock = editor.faceClock();

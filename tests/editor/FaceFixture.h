@@ -7,8 +7,45 @@
 #include <utility>
 #include <vector>
 
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace facetest
 {
+// Delivers every message waiting on the message thread.
+inline void pumpMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+// Keeps X errors from ending the process, as hosts do: a bare X server without a window
+// manager answers some of JUCE's window requests with one.
+void forgiveXErrors();
+
+// Whether two pictures hold the same pixels.
+inline bool sameImages (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+// A child's bounds in the pixels of one of its parents.
+inline juce::Rectangle<int> boundsIn (const juce::Component& parent, const juce::Component& child)
+{
+    return parent.getLocalArea (&child, child.getLocalBounds());
+}
+
 // A clock moved by hand: callbacks scheduled on it run when the time passes them.
 class TestClock : public FaceClock
 {
@@ -73,6 +110,7 @@ struct Face
     // Puts the face in a window so that it counts as showing, and ticks it as its timer would.
     void show()
     {
+        forgiveXErrors();
         editor->addToDesktop (0);
         editor->setVisible (true);
     }
@@ -81,6 +119,40 @@ struct Face
     {
         clock.advance (milliseconds);
         editor->animationTick();
+    }
+
+    // A real pointer event through the window, as the system delivers it: a position in the
+    // editor's pixels and the buttons and keys held.
+    void pointer (juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        eventTime += 20;
+        juce::ModifierKeys::currentModifiers = mods;
+        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                             juce::MouseInputSource::defaultPressure,
+                                             juce::MouseInputSource::defaultOrientation, eventTime);
+    }
+
+    void press (juce::Point<float> position, juce::ModifierKeys keys = {})
+    {
+        pointer (position, keys);
+        pointer (position, keys.withFlags (juce::ModifierKeys::leftButtonModifier));
+    }
+
+    void release (juce::Point<float> position, juce::ModifierKeys keys = {})
+    {
+        pointer (position, keys);
+    }
+
+    void click (juce::Point<float> position, juce::ModifierKeys keys = {})
+    {
+        press (position, keys);
+        release (position, keys);
+    }
+
+    // The centre of a child in the editor's pixels.
+    juce::Point<float> centreOf (juce::Component& child) const
+    {
+        return editor->getLocalArea (&child, child.getLocalBounds()).toFloat().getCentre();
     }
 
     // The face as it paints, off screen.
@@ -92,5 +164,6 @@ struct Face
     TarnwickProcessor processor;
     TestClock clock;
     std::unique_ptr<TarnwickEditor> editor;
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 } // namespace facetest

@@ -1,0 +1,174 @@
+#include "FaceFixture.h"
+#include "processor/OrderIndex.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using facetest::Face;
+
+constexpr float frameStep = 1.0f / 30.0f;
+
+struct AnimationTick : ::testing::Test
+{
+    AnimationTick() { face.show(); }
+
+    TarnwickEditor& editor() { return *face.editor; }
+    int interval() { return editor().animator.getTimerInterval(); }
+
+    Face face;
+};
+
+TEST_F (AnimationTick, StepsAreMeasuredAndClamped)
+{
+    // Five ticks: audio counts as running all along, so the rate stays and nothing restarts
+    // the measurement.
+    const struct
+    {
+        double sinceLastMs;
+        float step;
+    } cases[] = {
+        { 50.0, frameStep }, // the first tick takes a frame's step
+        { 20.0, 0.02f },
+        { 250.0, 0.1f },     // a stall advances 0.1 s at most
+        { 0.4, 0.001f },     // two ticks close together, 1 ms
+        { 66.0, 0.066f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const double before = editor().clock;
+        face.tick (c.sinceLastMs);
+        EXPECT_NEAR (editor().clock - before, c.step, 1e-6) << c.sinceLastMs << " ms";
+    }
+}
+
+TEST_F (AnimationTick, TheRateFollowsWhatMoves)
+{
+    EXPECT_EQ (interval(), 33) << "30 Hz from the start";
+
+    // With no audio the VU rests from the seventh tick without a block; nothing else moves.
+    for (int t = 0; t < 6; ++t)
+        face.tick (66);
+    EXPECT_TRUE (editor().busy);
+    face.tick (66);
+    EXPECT_FALSE (editor().busy);
+    face.tick (66);
+    EXPECT_EQ (interval(), 66) << "idle: 15 Hz";
+
+    editor().toysRunning = true;
+    editor().updateTimerRate();
+    EXPECT_EQ (interval(), 16) << "a toy plays: 60 Hz";
+    EXPECT_EQ (editor().lastTickMs, 0.0) << "a new rate starts a new measurement";
+    const double before = editor().clock;
+    face.tick (500);
+    EXPECT_FLOAT_EQ (static_cast<float> (editor().clock - before), frameStep);
+
+    editor().toysRunning = false;
+    face.processor.blockCounter.fetch_add (1);
+    face.tick (66);
+    face.tick (33);
+    EXPECT_EQ (interval(), 33) << "a new block: audio runs, the VU is live";
+}
+
+TEST_F (AnimationTick, AHiddenFaceOnlyPollsItsRate)
+{
+    face.tick (33);
+    face.editor->setVisible (false);
+    EXPECT_EQ (interval(), 500);
+
+    const double clock = editor().clock;
+    const double last = editor().lastTickMs;
+    face.tick (500);
+    face.tick (500);
+    EXPECT_EQ (editor().clock, clock);
+    EXPECT_EQ (editor().lastTickMs, last);
+
+    face.editor->setVisible (true);
+    EXPECT_NE (interval(), 500);
+    face.tick (2000);
+    EXPECT_FLOAT_EQ (static_cast<float> (editor().clock - clock), frameStep) << "resumes with a frame's step";
+}
+
+TEST_F (AnimationTick, AudioIsStaleAfterSixTicksWithoutABlock)
+{
+    for (int t = 1; t <= 8; ++t)
+    {
+        face.tick (33);
+        EXPECT_EQ (editor().staleTicks, t);
+    }
+
+    face.processor.blockCounter.fetch_add (1);
+    face.tick (33);
+    EXPECT_EQ (editor().staleTicks, 0) << "one block wakes it at once";
+}
+
+TEST_F (AnimationTick, AHostChangeOfOrderGlidesThePlates)
+{
+    auto& e = editor();
+    const auto startY = e.plates[0]->getY();
+    face.setParameter ("order", 24.0f); // Filters, Drive, Gate, EQ, Compressor
+
+    face.tick (33);
+    EXPECT_EQ (e.orderIndex, 24);
+    EXPECT_EQ (e.stripOrder, orderToPermutation (24));
+    EXPECT_EQ (e.shownOrder, orderToPermutation (24));
+    EXPECT_EQ (e.plates[1]->getExplicitFocusOrder(), 2) << "focus follows the strip";
+    EXPECT_EQ (e.plates[0]->getExplicitFocusOrder(), 3);
+
+    const float target = e.bayTop + e.plateHeights[1];
+    EXPECT_FLOAT_EQ (e.plateTargetY[0], target);
+    EXPECT_GT (e.plateY[0], e.bayTop) << "on its way";
+    EXPECT_LT (e.plateY[0], target);
+    EXPECT_GT (e.plates[0]->getY(), startY);
+
+    for (int t = 0; t < 30; ++t)
+        face.tick (33);
+    EXPECT_EQ (e.plateY[0], target) << "arrived and snapped";
+    EXPECT_FALSE (e.glidePlates (0.033f));
+}
+
+TEST_F (AnimationTick, ADragKeepsItsProposalWhileTheHostMovesTheStrip)
+{
+    auto& e = editor();
+    e.dragSection = 2;
+    face.setParameter ("order", 119.0f);
+    face.tick (33);
+
+    EXPECT_EQ (e.orderIndex, 119);
+    EXPECT_EQ (e.stripOrder, orderToPermutation (119));
+    EXPECT_EQ (e.shownOrder, orderToPermutation (0));
+    EXPECT_FLOAT_EQ (e.plateTargetY[0], e.bayTop);
+    e.dragSection = -1;
+}
+
+TEST_F (AnimationTick, LampsFollowTheirParametersOnEveryTick)
+{
+    auto& e = editor();
+    face.setParameter ("gate_in", 1.0f);
+    face.setParameter ("drive_in", 1.0f);
+    face.tick (33);
+    EXPECT_EQ (e.plates[2]->litLevel (e.litGateIn), 1.0f);
+    EXPECT_EQ (e.plates[0]->litLevel (e.litDriveIn), 1.0f);
+
+    face.setParameter ("gate_in", 0.0f);
+    face.tick (33);
+    EXPECT_EQ (e.plates[2]->litLevel (e.litGateIn), 0.0f);
+}
+
+TEST_F (AnimationTick, StageThreeNeedsTheDriveIn)
+{
+    const struct
+    {
+        float stage, driveIn;
+        bool stageThree;
+    } cases[] = { { 2, 1, true }, { 2, 0, false }, { 1, 1, false }, { 0, 1, false } };
+
+    for (const auto& c : cases)
+    {
+        face.setParameter ("drive_stage", c.stage);
+        face.setParameter ("drive_in", c.driveIn);
+        EXPECT_EQ (editor().isStageThree(), c.stageThree) << c.stage << " " << c.driveIn;
+    }
+}
+} // namespace

@@ -1,0 +1,252 @@
+#include "FaceFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using facetest::boundsIn;
+using facetest::Face;
+
+// Counts the change gestures the processor hands on to the host.
+struct GestureCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
+
+    int begins = 0, ends = 0;
+};
+
+struct ControlBinding : ::testing::Test
+{
+    ControlBinding()
+    {
+        face.show();
+        face.processor.addListener (&gestures);
+    }
+
+    ~ControlBinding() override { face.processor.removeListener (&gestures); }
+
+    bool stageLit (size_t k) const { return face.editor->stageButtons[k].getToggleState(); }
+
+    Face face;
+    GestureCounter gestures;
+};
+
+TEST_F (ControlBinding, StageButtonsFollowTheHostWithoutSendingAGestureBack)
+{
+    for (const int stage : { 2, 0, 1 })
+    {
+        face.setParameter ("drive_stage", static_cast<float> (stage));
+
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ (stageLit (k), static_cast<int> (k) == stage) << "stage " << stage;
+    }
+
+    EXPECT_EQ (gestures.begins, 0);
+    EXPECT_EQ (gestures.ends, 0);
+}
+
+TEST_F (ControlBinding, AStageButtonSetsItsStageInOneGestureAndTheLitOneSendsNothing)
+{
+    auto& editor = *face.editor;
+    EXPECT_TRUE (stageLit (0));
+
+    face.click (face.centreOf (editor.stageButtons[2]));
+    EXPECT_EQ (face.parameterValue ("drive_stage"), 2.0f);
+    EXPECT_FALSE (stageLit (0));
+    EXPECT_TRUE (stageLit (2));
+    EXPECT_EQ (gestures.begins, 1);
+    EXPECT_EQ (gestures.ends, 1);
+
+    face.click (face.centreOf (editor.stageButtons[2]));
+    EXPECT_TRUE (stageLit (2));
+    EXPECT_EQ (gestures.begins, 1) << "the stage the parameter already has";
+}
+
+TEST_F (ControlBinding, AMouseClickOnASwitchTakesNoFocusAndTheKeyboardDoes)
+{
+    auto& editor = *face.editor;
+    auto& bell = editor.loBellButton;
+    const auto area = boundsIn (editor, bell);
+
+    const auto before = face.snapshot().getClippedImage (area).createCopy();
+    face.click (face.centreOf (bell));
+    EXPECT_EQ (face.parameterValue ("eq_lf_bell"), 1.0f);
+    EXPECT_FALSE (bell.hasKeyboardFocus (false));
+
+    face.setParameter ("eq_lf_bell", 0.0f);
+    editor.updateLitItems();
+    EXPECT_TRUE (facetest::sameImages (before, face.snapshot().getClippedImage (area))) << "no focus ring after a click";
+
+    bell.grabKeyboardFocus();
+    ASSERT_TRUE (bell.hasKeyboardFocus (false));
+    EXPECT_FALSE (facetest::sameImages (before, face.snapshot().getClippedImage (area))) << "the ring shows";
+}
+
+TEST_F (ControlBinding, AKnobIsGrabbedInsideItsCircleOnly)
+{
+    auto& knob = face.editor->driveKnob;
+    const auto value = face.parameterValue ("drive");
+    const auto bounds = boundsIn (*face.editor, knob).toFloat();
+
+    EXPECT_FALSE (knob.hitTest (1, 1));
+    EXPECT_TRUE (knob.hitTest (knob.getWidth() / 2, knob.getHeight() / 2));
+
+    // A drag from the corner leaves the knob where it was; one from its middle turns it.
+    const auto corner = bounds.getTopLeft() + juce::Point<float> (3, 3);
+    face.press (corner);
+    face.pointer (corner.translated (0, -40), juce::ModifierKeys::leftButtonModifier);
+    face.release (corner.translated (0, -40));
+    EXPECT_EQ (face.parameterValue ("drive"), value);
+
+    const auto centre = bounds.getCentre();
+    face.press (centre);
+    face.pointer (centre.translated (0, -40), juce::ModifierKeys::leftButtonModifier);
+    face.release (centre.translated (0, -40));
+    EXPECT_GT (face.parameterValue ("drive"), value);
+}
+
+TEST_F (ControlBinding, DoubleClickOrAltClickPutsTheFaderAtZeroDecibels)
+{
+    auto& fader = face.editor->fader;
+    const auto centre = face.centreOf (fader);
+
+    face.setParameter ("fader", 0.2f);
+    face.click (centre);
+    face.click (centre);
+    EXPECT_FLOAT_EQ (face.parameterValue ("fader"), 0.75f);
+
+    face.setParameter ("fader", 0.2f);
+    face.eventTime += 1000; // not a double-click
+    face.click (centre, juce::ModifierKeys::altModifier);
+    EXPECT_FLOAT_EQ (face.parameterValue ("fader"), 0.75f);
+}
+
+TEST_F (ControlBinding, AShiftDragMovesTheFaderAFifthAsFar)
+{
+    const auto centre = face.centreOf (face.editor->fader);
+    const auto dragUp = [this, centre] (float pixels, juce::ModifierKeys keys)
+    {
+        face.setParameter ("fader", 0.25f);
+        face.eventTime += 1000; // not a double-click
+        face.press (centre, keys);
+        for (int step = 1; step <= 10; ++step)
+            face.pointer (centre.translated (0, -pixels * static_cast<float> (step) / 10.0f),
+                          keys.withFlags (juce::ModifierKeys::leftButtonModifier));
+        face.release (centre.translated (0, -pixels), keys);
+        return face.parameterValue ("fader");
+    };
+
+    const float plain = dragUp (20, {});
+    const float fine = dragUp (100, juce::ModifierKeys::shiftModifier);
+    EXPECT_GT (plain, 0.25f);
+    EXPECT_NEAR (fine, plain, 1e-5f);
+}
+
+TEST_F (ControlBinding, LitLevelsSkipInvisibleChanges)
+{
+    auto& plate = *face.editor->plates[2];
+    const int index = plate.addLit ("gateLedLit");
+    const int next = plate.addLit ("gateInLit");
+    EXPECT_EQ (next, index + 1) << "indices follow the calls";
+
+    const struct
+    {
+        float from, to, stored;
+    } cases[] = {
+        { 0.5f, 0.503f, 0.5f },   // a change too small to see
+        { 0.0f, 0.002f, 0.002f }, // from dark, always
+        { 0.003f, 0.0f, 0.0f },   // to dark, always
+        { 0.5f, 1.7f, 1.0f },     // clamped
+        { 0.5f, -3.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        plate.lits[static_cast<size_t> (index)].level = c.from;
+        plate.setLit (index, c.to);
+        EXPECT_FLOAT_EQ (plate.litLevel (index), c.stored) << c.from << " to " << c.to;
+    }
+
+    const auto levels = [&plate]
+    {
+        std::vector<float> all;
+        for (const auto& item : plate.lits)
+            all.push_back (item.level);
+        return all;
+    };
+    const auto before = levels();
+    plate.setLit (-1, 1.0f);
+    plate.setLit (static_cast<int> (plate.lits.size()), 1.0f);
+    EXPECT_EQ (levels(), before);
+}
+
+TEST_F (ControlBinding, LampsFollowTheirSwitches)
+{
+    auto& editor = *face.editor;
+    face.setParameter ("comp_in", 1.0f);
+    face.setParameter ("eq_hf_bell", 1.0f);
+    face.setParameter ("drive_stage", 1.0f);
+    editor.updateLitItems();
+
+    EXPECT_EQ (editor.plates[4]->litLevel (editor.litCompIn), 1.0f);
+    EXPECT_EQ (editor.plates[3]->litLevel (editor.litHiBellOn), 1.0f);
+    EXPECT_EQ (editor.plates[3]->litLevel (editor.litLoBellOn), 0.0f);
+    EXPECT_EQ (editor.plates[0]->litLevel (editor.litStage[1]), 1.0f);
+    EXPECT_EQ (editor.plates[0]->litLevel (editor.litStage[0]), 0.0f);
+}
+
+// A keyboard click shows the switch pressed in for 140 ms, although JUCE holds a clicked button
+// down for 100 ms before its click arrives; the repaint 160 ms after the click takes it away.
+TEST_F (ControlBinding, AKeyboardClickPressesTheSwitchInBriefly)
+{
+    auto& editor = *face.editor;
+    auto& bell = editor.hiBellButton;
+    auto& eq = *editor.plates[3];
+    const auto area = editor.getLocalArea (&eq, eq.toLocal (eq.pressables[1].hit).getSmallestIntegerContainer());
+
+    bell.grabKeyboardFocus();
+    const auto up = face.snapshot().getClippedImage (area).createCopy();
+
+    EXPECT_TRUE (face.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
+    facetest::pumpMessages();
+    EXPECT_EQ (face.parameterValue ("eq_hf_bell"), 1.0f);
+    EXPECT_DOUBLE_EQ (eq.pressables[1].pressedUntil, face.clock.now + 140.0);
+
+    // Once JUCE's flash is over, the host turning the focused switch back does not press it in
+    // again.
+    bell.setState (juce::Button::buttonNormal);
+    face.setParameter ("eq_hf_bell", 0.0f);
+    editor.updateLitItems();
+    EXPECT_DOUBLE_EQ (eq.pressables[1].pressedUntil, face.clock.now + 140.0);
+    EXPECT_FALSE (facetest::sameImages (up, face.snapshot().getClippedImage (area))) << "pressed in";
+
+    face.clock.advance (139);
+    EXPECT_FALSE (facetest::sameImages (up, face.snapshot().getClippedImage (area))) << "still pressed in";
+    ASSERT_EQ (face.clock.pending.size(), 1u);
+    face.clock.advance (21);
+    EXPECT_TRUE (face.clock.pending.empty()) << "the repaint that takes it away has run";
+    EXPECT_TRUE (facetest::sameImages (up, face.snapshot().getClippedImage (area)));
+}
+
+TEST_F (ControlBinding, AMouseShowsTheSwitchPressedInWhileItIsHeld)
+{
+    auto& editor = *face.editor;
+    auto& bell = editor.hiBellButton;
+    auto& eq = *editor.plates[3];
+    const auto area = editor.getLocalArea (&eq, eq.toLocal (eq.pressables[1].hit).getSmallestIntegerContainer());
+    const auto up = face.snapshot().getClippedImage (area).createCopy();
+
+    face.press (face.centreOf (bell));
+    EXPECT_TRUE (bell.isDown());
+    EXPECT_FALSE (facetest::sameImages (up, face.snapshot().getClippedImage (area)));
+
+    face.release (face.centreOf (bell));
+    face.setParameter ("eq_hf_bell", 0.0f);
+    editor.updateLitItems();
+    EXPECT_EQ (eq.pressables[1].pressedUntil, 0.0);
+    EXPECT_TRUE (facetest::sameImages (up, face.snapshot().getClippedImage (area)));
+}
+} // namespace
