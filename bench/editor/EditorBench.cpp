@@ -1,0 +1,54 @@
+#include "tests/editor/FaceFixture.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+// Opening and closing the face as a host does: construction, the first paint at the design
+// size, destruction.
+void openPaintAndClose (benchmark::State& state)
+{
+    TarnwickProcessor processor;
+    juce::Image window (juce::Image::ARGB, 634, 840, true);
+
+    for (auto _ : state)
+    {
+        auto editor = std::make_unique<TarnwickEditor> (processor);
+        {
+            juce::Graphics g (window);
+            editor->paintEntireComponent (g, true);
+        }
+        editor.reset();
+        benchmark::DoNotOptimize (window.getPixelAt (300, 400));
+    }
+}
+BENCHMARK (openPaintAndClose)->Unit (benchmark::kMillisecond);
+
+// One second of an idle, showing face: 30 ticks with no audio and nothing to move.
+void idleSecondOfTicks (benchmark::State& state)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        state.SkipWithError ("needs a display (run it under xvfb-run)");
+        return;
+    }
+
+    facetest::Face face;
+    face.show();
+    face.editor->animator.stopTimer();
+
+    for (auto _ : state)
+        for (int tick = 0; tick < 30; ++tick)
+            face.tick (1000.0 / 30.0);
+}
+BENCHMARK (idleSecondOfTicks)->Unit (benchmark::kMicrosecond);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
