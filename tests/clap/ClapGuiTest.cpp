@@ -148,7 +148,7 @@ TEST_P (ClapGui, EditorEmbedsIntoTheHostsWindowWithoutXErrors)
 
             if (instance.gui->canResize (instance.plugin))
             {
-                std::uint32_t w = width + 100, h = height + 100;
+                std::uint32_t w = width + 60, h = height + 40; // still inside the host's window
                 ASSERT_TRUE (instance.gui->adjustSize (instance.plugin, &w, &h));
                 ASSERT_TRUE (instance.gui->setSize (instance.plugin, w, h));
                 ASSERT_TRUE (instance.gui->getSize (instance.plugin, &width, &height));
