@@ -25,12 +25,30 @@ struct Format
     friend void PrintTo (const Format& f, std::ostream* os) { *os << f.name; }
 };
 
+// JUCE's LV2 host reads ~/.lv2 and the system folders before any folder it is given, so an
+// installed copy of the plug-in would stand in for the build's: it is shown the build's folder
+// and an empty home alone.
+std::unique_ptr<juce::AudioPluginFormat> makeLv2Format()
+{
+    struct EmptyHome
+    {
+        EmptyHome() { folder.createDirectory(); }
+        ~EmptyHome() { folder.deleteRecursively(); }
+
+        const juce::File folder = juce::File::createTempFile ("home");
+    };
+    static const EmptyHome home;
+
+    setenv ("HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+    setenv ("LV2_PATH", juce::File (TARNWICK_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    return std::make_unique<juce::LV2PluginFormat>();
+}
+
 std::vector<Format> formats()
 {
     return {
         { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, TARNWICK_VST3_BUNDLE, {}, true },
-        { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, TARNWICK_LV2_URI,
-          juce::File (TARNWICK_LV2_BUNDLE).getParentDirectory().getFullPathName(), false },
+        { "LV2", makeLv2Format, TARNWICK_LV2_URI, juce::File (TARNWICK_LV2_BUNDLE).getParentDirectory().getFullPathName(), false },
     };
 }
 
