@@ -1,4 +1,5 @@
 #include "ClapTestHost.h"
+#include "tests/support/FaceCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -56,18 +57,47 @@ int childCount (Display* display, Window window)
     return (int) count;
 }
 
-// How many points of a coarse grid over the window are not black.
-int paintedPoints (Display* display, Window window, std::uint32_t width, std::uint32_t height)
+// The editor's one X window inside the host's, or 0.
+Window onlyChild (Display* display, Window window)
 {
-    XImage* image = XGetImage (display, window, 0, 0, width, height, AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return 0;
-    int painted = 0;
-    for (std::uint32_t y = 0; y < height; y += 8)
-        for (std::uint32_t x = 0; x < width; x += 8)
-            painted += XGetPixel (image, (int) x, (int) y) != 0 ? 1 : 0;
-    XDestroyImage (image);
-    return painted;
+    Window root = 0, parent = 0, *children = nullptr, child = 0;
+    unsigned int count = 0;
+    XQueryTree (display, window, &root, &parent, &children, &count);
+    if (count == 1)
+        child = children[0];
+    if (children != nullptr)
+        XFree (children);
+    return child;
+}
+
+// What the editor's window shows once it has painted the face, or what it last showed when
+// the time ran out: JUCE's repaints run on the host's callbacks.
+testing::AssertionResult faceShown (TestHost& host, PluginInstance& instance, Display* display, Window window,
+                                    const facecheck::Picture& reference)
+{
+    auto shown = testing::AssertionFailure() << "no editor window";
+    for (int attempt = 0; attempt < 40; ++attempt)
+    {
+        runEventLoop (host, instance, std::chrono::milliseconds (50));
+        XSync (display, False);
+        const Window child = onlyChild (display, window);
+        XWindowAttributes attributes {};
+        if (child == 0 || XGetWindowAttributes (display, child, &attributes) == 0)
+            continue;
+
+        std::uint32_t width = 0, height = 0;
+        instance.gui->getSize (instance.plugin, &width, &height);
+        if ((std::uint32_t) attributes.width != width || (std::uint32_t) attributes.height != height)
+        {
+            shown = testing::AssertionFailure() << "the editor's window is " << attributes.width << " x " << attributes.height
+                                                << ", its size " << width << " x " << height;
+            continue;
+        }
+        shown = facecheck::showsTheFace (facecheck::readWindow (display, child, attributes.width, attributes.height), reference);
+        if (shown)
+            break;
+    }
+    return shown;
 }
 } // namespace
 
@@ -78,17 +108,15 @@ protected:
     {
         if (std::getenv ("DISPLAY") == nullptr)
             GTEST_SKIP() << "no X display";
+        ASSERT_EQ (reference.width, 634) << TARNWICK_FACE_REFERENCE;
         display = XOpenDisplay (nullptr);
         ASSERT_NE (display, nullptr);
         XSetErrorHandler (countXError);
         xErrors = 0;
 
-        // JUCE asks for these window-manager atoms only if they exist, then reads properties
-        // with them; a bare Xvfb has no window manager to create them, a desktop always has.
-        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                                  "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-            XInternAtom (display, name, False);
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 800, 900, 0, 0, 0);
+        facecheck::internWindowManagerAtoms (display);
+        // Room for the editor at twice its size.
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1300, 1700, 0, 0, 0);
 
         // Drawn off screen, so that what the editor paints can be read back even when other
         // tests' windows on the same display cover this one.
@@ -108,12 +136,13 @@ protected:
         XCloseDisplay (display);
     }
 
+    const facecheck::Picture reference = facecheck::readPpm (TARNWICK_FACE_REFERENCE);
     Display* display = nullptr;
     Window window = 0;
 };
 
 // With the host's timer and descriptor callbacks, or with its timer alone.
-TEST_P (ClapGui, EditorEmbedsIntoTheHostsWindowWithoutXErrors)
+TEST_P (ClapGui, EditorShowsTheFaceInTheHostsWindowAndFollowsItsSize)
 {
     FactoryScope scope;
     TestHost host;
@@ -143,57 +172,58 @@ TEST_P (ClapGui, EditorEmbedsIntoTheHostsWindowWithoutXErrors)
 
             std::uint32_t width = 0, height = 0;
             ASSERT_TRUE (instance.gui->getSize (instance.plugin, &width, &height));
-            EXPECT_GT (width, 0u);
-            EXPECT_GT (height, 0u);
+            EXPECT_EQ (width, 634u);
+            EXPECT_EQ (height, 840u);
 
-            if (instance.gui->canResize (instance.plugin))
+            ASSERT_TRUE (instance.gui->canResize (instance.plugin));
+            clapabi::GuiResizeHints hints {};
+            ASSERT_TRUE (instance.gui->getResizeHints (instance.plugin, &hints));
+            EXPECT_TRUE (hints.canResizeHorizontally);
+            EXPECT_TRUE (hints.canResizeVertically);
+
+            // Each side within 634 x 840 .. 6000 x 6000; the face letterboxes any shape between.
+            const struct
             {
-                std::uint32_t w = width + 60, h = height + 40; // still inside the host's window
+                std::uint32_t width, height, adjustedWidth, adjustedHeight;
+            } sizes[] = {
+                { 634, 840, 634, 840 },     { 1268, 1680, 1268, 1680 }, { 1000, 840, 1000, 840 }, { 0, 0, 634, 840 },
+                { 633, 839, 634, 840 },     { 100, 2000, 634, 2000 },   { 6001, 900, 6000, 900 }, { 9000, 7000, 6000, 6000 },
+                { 6000, 6000, 6000, 6000 }, { 4000000000u, 700, 6000, 840 },
+            };
+            for (const auto& size : sizes)
+            {
+                std::uint32_t w = size.width, h = size.height;
                 ASSERT_TRUE (instance.gui->adjustSize (instance.plugin, &w, &h));
-                ASSERT_TRUE (instance.gui->setSize (instance.plugin, w, h));
-                ASSERT_TRUE (instance.gui->getSize (instance.plugin, &width, &height));
-                EXPECT_EQ (width, w);
-                EXPECT_EQ (height, h);
+                EXPECT_EQ (w, size.adjustedWidth) << size.width << " x " << size.height;
+                EXPECT_EQ (h, size.adjustedHeight) << size.width << " x " << size.height;
             }
-            else
-            {
-                EXPECT_TRUE (instance.gui->setSize (instance.plugin, width, height));
-            }
+            ASSERT_TRUE (instance.gui->getSize (instance.plugin, &width, &height));
+            EXPECT_EQ (width, 634u) << "adjusting a size leaves the editor's own alone";
 
             clapabi::Window parent {};
             parent.api = "x11";
             parent.x11 = window;
             ASSERT_TRUE (instance.gui->setParent (instance.plugin, &parent));
             ASSERT_TRUE (instance.gui->show (instance.plugin));
-            runEventLoop (host, instance, std::chrono::milliseconds (300));
-            XSync (display, False);
+            EXPECT_TRUE (faceShown (host, instance, display, window, reference));
             EXPECT_EQ (childCount (display, window), 1) << "the editor is a child of the host's window";
 
             XWindowAttributes attributes {};
-            Window child = 0;
-            {
-                Window root = 0, parentOfChild = 0, *children = nullptr;
-                unsigned int count = 0;
-                XQueryTree (display, window, &root, &parentOfChild, &children, &count);
-                if (count > 0)
-                    child = children[0];
-                if (children != nullptr)
-                    XFree (children);
-            }
-            ASSERT_NE (child, 0u);
-            XGetWindowAttributes (display, child, &attributes);
-            EXPECT_EQ ((std::uint32_t) attributes.width, width);
-            EXPECT_EQ ((std::uint32_t) attributes.height, height);
+            XGetWindowAttributes (display, onlyChild (display, window), &attributes);
             EXPECT_EQ (attributes.map_state, IsViewable);
 
-            // The editor has painted itself: JUCE's repaints ran on the host's callbacks.
-            int painted = 0;
-            for (int attempt = 0; attempt < 10 && painted == 0; ++attempt)
-            {
-                runEventLoop (host, instance, std::chrono::milliseconds (50));
-                painted = paintedPoints (display, child, width, height);
-            }
-            EXPECT_GT (painted, 0);
+            // The host resizes the shown editor: its window follows and paints the face larger.
+            ASSERT_TRUE (instance.gui->setSize (instance.plugin, 1268, 1680));
+            ASSERT_TRUE (instance.gui->getSize (instance.plugin, &width, &height));
+            EXPECT_EQ (width, 1268u);
+            EXPECT_EQ (height, 1680u);
+            EXPECT_TRUE (faceShown (host, instance, display, window, reference));
+
+            ASSERT_TRUE (instance.gui->setSize (instance.plugin, 100, 100));
+            ASSERT_TRUE (instance.gui->getSize (instance.plugin, &width, &height));
+            EXPECT_EQ (width, 634u) << "a size below the least is raised to it";
+            EXPECT_EQ (height, 840u);
+            EXPECT_TRUE (faceShown (host, instance, display, window, reference));
 
             EXPECT_TRUE (instance.gui->hide (instance.plugin));
             runEventLoop (host, instance, std::chrono::milliseconds (50));

@@ -1,7 +1,18 @@
+#include "tests/support/FaceCheck.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <X11/extensions/Xcomposite.h>
+
+#include <chrono>
 #include <cmath>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -25,12 +36,30 @@ struct Format
     friend void PrintTo (const Format& f, std::ostream* os) { *os << f.name; }
 };
 
+// JUCE's LV2 host reads ~/.lv2 and the system folders before any folder it is given, so an
+// installed copy of the plug-in would stand in for the build's: it is shown the build's folder
+// and an empty home alone.
+std::unique_ptr<juce::AudioPluginFormat> makeLv2Format()
+{
+    struct EmptyHome
+    {
+        EmptyHome() { folder.createDirectory(); }
+        ~EmptyHome() { folder.deleteRecursively(); }
+
+        const juce::File folder = juce::File::createTempFile ("home");
+    };
+    static const EmptyHome home;
+
+    setenv ("HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+    setenv ("LV2_PATH", juce::File (TARNWICK_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    return std::make_unique<juce::LV2PluginFormat>();
+}
+
 std::vector<Format> formats()
 {
     return {
         { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, TARNWICK_VST3_BUNDLE, {}, true },
-        { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, TARNWICK_LV2_URI,
-          juce::File (TARNWICK_LV2_BUNDLE).getParentDirectory().getFullPathName(), false },
+        { "LV2", makeLv2Format, TARNWICK_LV2_URI, juce::File (TARNWICK_LV2_BUNDLE).getParentDirectory().getFullPathName(), false },
     };
 }
 
@@ -195,6 +224,154 @@ TEST_P (HostedPlugin, AStateSavedByOneInstanceLoadsIntoAnother)
     }
     if (GetParam().keepsHostOrder)
         EXPECT_EQ (parameterNamed (*second, "Order")->getCurrentValueAsText(), "EQ > Comp > Drive > Gate > Filters");
+}
+
+namespace
+{
+int xErrors = 0;
+
+int countXError (Display*, XErrorEvent*)
+{
+    ++xErrors;
+    return 0;
+}
+
+// Runs the host's message loop, where both JUCE's and the plug-in's window events, timers and
+// repaints are delivered, until the condition holds or the time is up.
+bool pumpUntil (std::function<bool()> condition, std::chrono::milliseconds limit = std::chrono::seconds (5))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return true;
+}
+
+void pumpFor (std::chrono::milliseconds duration)
+{
+    pumpUntil ([] { return false; }, duration);
+}
+
+// JUCE's LV2 host embeds the plug-in's view in a window of its own that it leaves at 1 x 1,
+// which shows nothing of the view: every such window inside the host's is sized to the editor.
+void fitEmbeddedViews (juce::Component& hostWindow, Display* display)
+{
+    const auto hostId = (Window) hostWindow.getPeer()->getNativeHandle();
+    const auto isInside = [&] (Window w)
+    {
+        for (;;)
+        {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, w, &root, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree (children);
+            if (parent == hostId)
+                return true;
+            if (parent == root || parent == 0)
+                return false;
+            w = parent;
+        }
+    };
+
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* view = desktop.getComponent (i); view != &hostWindow && view->getPeer() != nullptr)
+            if (isInside ((Window) view->getPeer()->getNativeHandle()))
+                view->setSize (hostWindow.getWidth(), hostWindow.getHeight());
+}
+
+// A host's plug-in window: a top-level window that holds the editor and follows its size.
+struct PluginWindow : juce::Component
+{
+    explicit PluginWindow (juce::AudioProcessorEditor* editorToShow) : editor (editorToShow)
+    {
+        setOpaque (true);
+        addAndMakeVisible (*editor);
+        setSize (editor->getWidth(), editor->getHeight());
+    }
+
+    ~PluginWindow() override { editor.reset(); }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    void childBoundsChanged (juce::Component*) override { setSize (editor->getWidth(), editor->getHeight()); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+} // namespace
+
+// The plug-in's face in a real window on the test run's X server, as a host shows it. The
+// window is drawn off screen, so that it can be read back whatever other tests' windows cover.
+TEST_P (HostedPlugin, OpensItsFaceInAWindowAndFollowsTheHostsSize)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    const auto reference = facecheck::readPpm (TARNWICK_FACE_REFERENCE);
+    ASSERT_EQ (reference.width, 634) << TARNWICK_FACE_REFERENCE;
+
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    facecheck::internWindowManagerAtoms (display);
+    xErrors = 0;
+    const auto previousHandler = XSetErrorHandler (countXError);
+    int eventBase = 0, errorBase = 0;
+    ASSERT_TRUE (XCompositeQueryExtension (display, &eventBase, &errorBase));
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+    {
+        PluginWindow window (plugin->createEditorIfNeeded());
+        ASSERT_NE (window.editor, nullptr);
+        auto& editor = *window.editor;
+
+        window.addToDesktop (0);
+        ASSERT_NE (window.getPeer(), nullptr);
+        const auto xWindow = (Window) window.getPeer()->getNativeHandle();
+        XCompositeRedirectWindow (display, xWindow, CompositeRedirectAutomatic);
+        XSync (display, False);
+        window.setVisible (true);
+
+        // What the window shows once the plug-in has painted, or what it last showed when
+        // the time ran out.
+        const auto faceShownAt = [&] (int width, int height)
+        {
+            auto shown = testing::AssertionFailure() << "the editor is " << editor.getWidth() << " x " << editor.getHeight();
+            pumpUntil ([&]
+            {
+                if (editor.getWidth() != width || editor.getHeight() != height)
+                    return false;
+                fitEmbeddedViews (window, display);
+                XSync (display, False);
+                shown = facecheck::showsTheFace (facecheck::readWindow (display, xWindow, width, height), reference);
+                return (bool) shown;
+            });
+            return shown;
+        };
+
+        EXPECT_TRUE (pumpUntil ([&] { return editor.getWidth() == 634 && editor.getHeight() == 840; }))
+            << editor.getWidth() << " x " << editor.getHeight();
+        EXPECT_TRUE (faceShownAt (634, 840));
+
+        // The host resizes the window: the plug-in's view follows and paints the face at that size.
+        editor.setSize (1268, 1680);
+        EXPECT_EQ (window.getWidth(), 1268);
+        EXPECT_TRUE (faceShownAt (1268, 1680));
+
+        window.setVisible (false);
+        pumpFor (std::chrono::milliseconds (50));
+    }
+    pumpFor (std::chrono::milliseconds (50));
+    plugin.reset();
+    XSync (display, False);
+    EXPECT_EQ (xErrors, 0);
+    XSetErrorHandler (previousHandler);
+    XCloseDisplay (display);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats()), [] (const auto& info) { return std::string (info.param.name); });
