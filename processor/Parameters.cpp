@@ -18,7 +18,8 @@ using Mapping = double (*) (double start, double end, double x);
 // and back on every restore; in single precision the two conversions are not inverses, and a
 // value would drift a float step per save and load. Here both run in double precision, rounded
 // once to float, and a plain value snaps to the value its proportion maps back to. That value
-// maps back to itself, bit for bit, so it is what gets saved and what a restore gives back.
+// maps back to itself, bit for bit, so it is what gets saved and what a restore gives back (a
+// check of every float in each of the layout's ranges found no exception).
 // Where the range is finer than the proportion, nearby plain values share one proportion and
 // snap to one of them, at most a float step or two away; elsewhere every value is kept as it is.
 template <Mapping toValue, Mapping toProportion>
