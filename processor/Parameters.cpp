@@ -8,20 +8,56 @@
 
 using namespace ParameterText;
 
+namespace
+{
+// Maps between a plain value and its proportion of a range that runs from start to end.
+using Mapping = double (*) (double start, double end, double x);
+
+// A range whose plain values survive their own proportion exactly. The parameter tree saves
+// plain values while each parameter keeps a proportion, so a value is converted to a proportion
+// and back on every restore; in single precision the two conversions are not inverses, and a
+// value would drift a float step per save and load. Here both run in double precision, rounded
+// once to float, and a plain value snaps to the value its proportion maps back to. That value
+// maps back to itself, bit for bit, so it is what gets saved and what a restore gives back (a
+// check of every float in each of the layout's ranges found no exception).
+// Where the range is finer than the proportion, nearby plain values share one proportion and
+// snap to one of them, at most a float step or two away; elsewhere every value is kept as it is.
+template <Mapping toValue, Mapping toProportion>
+juce::NormalisableRange<float> exactRange (double start, double end)
+{
+    static constexpr auto fromProportion = [] (float rangeStart, float rangeEnd, float proportion) {
+        const double p = proportion > 0.0f ? std::min (proportion, 1.0f) : 0.0f;
+        return (float) toValue (rangeStart, rangeEnd, p);
+    };
+    // The value is clamped first: the logarithm of a value at or below zero (a negative text,
+    // a corrupt state) would otherwise reach the host as NaN.
+    static constexpr auto toProportionOf = [] (float rangeStart, float rangeEnd, float value) {
+        const double v = value >= rangeStart ? std::min (value, rangeEnd) : rangeStart;
+        return (float) toProportion (rangeStart, rangeEnd, v);
+    };
+    return { (float) start, (float) end, fromProportion, toProportionOf,
+             [] (float rangeStart, float rangeEnd, float value) {
+                 return fromProportion (rangeStart, rangeEnd, toProportionOf (rangeStart, rangeEnd, value));
+             } };
+}
+
+double logValue (double start, double end, double proportion) { return start * std::exp (proportion * std::log (end / start)); }
+double logProportion (double start, double end, double value) { return std::log (value / start) / std::log (end / start); }
+
+double squareLawValue (double start, double end, double proportion) { return start + (end - start) * proportion * proportion; }
+double squareLawProportion (double start, double end, double value) { return std::sqrt ((value - start) / (end - start)); }
+} // namespace
+
 juce::NormalisableRange<float> logRange (double start, double end)
 {
-    const auto from = (float) start;
-    const auto to = (float) end;
-    return { from, to,
-             [] (float rangeStart, float rangeEnd, float proportion) {
-                 return rangeStart * std::pow (rangeEnd / rangeStart, proportion);
-             },
-             [] (float rangeStart, float rangeEnd, float value) {
-                 // The value is clamped first: the logarithm of a value at or below zero (a
-                 // negative text, a corrupt state) would otherwise reach the host as NaN.
-                 const float inRange = value >= rangeStart ? std::min (value, rangeEnd) : rangeStart;
-                 return std::log (inRange / rangeStart) / std::log (rangeEnd / rangeStart);
-             } };
+    return exactRange<logValue, logProportion> (start, end);
+}
+
+juce::NormalisableRange<float> squareLawRange (double start, double end)
+{
+    auto range = exactRange<squareLawValue, squareLawProportion> (start, end);
+    range.skew = 0.5f; // what the mapping does, for anyone who reads the range's skew
+    return range;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout TarnwickProcessor::createParameterLayout()
@@ -77,7 +113,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout TarnwickProcessor::createPar
     addDecibels ("gate_thr", "Gate Threshold", -80.0f, 0.0f, -50.0f);
     addDecibels ("gate_range", "Gate Range", 0.0f, 80.0f, 30.0f);
     addTime ("gate_att", "Gate Attack", logRange (0.1, 50.0), 0.5f);
-    addTime ("gate_hold", "Gate Hold", juce::NormalisableRange<float> (0.0f, 500.0f, 0.0f, 0.5f), 50.0f);
+    addTime ("gate_hold", "Gate Hold", squareLawRange (0.0, 500.0), 50.0f);
     addTime ("gate_rel", "Gate Release", logRange (5.0, 2000.0), 150.0f);
 
     addSwitch ("eq_in", "EQ In");

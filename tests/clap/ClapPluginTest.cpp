@@ -541,6 +541,73 @@ TEST_F (ClapInstance, StateReadInSmallPiecesRestoresEveryValue)
     EXPECT_TRUE (out.events.empty()) << "a loaded state is announced by a rescan, not as automation";
 }
 
+// A value for the parameter: at its minimum, maximum or default in the first three rounds, then
+// random, even over the range or, for a positive range, over its logarithm.
+double valueForRound (const clapabi::ParamInfo& info, int round, std::mt19937& random)
+{
+    if (round < 3)
+        return round == 0 ? info.minValue : round == 1 ? info.maxValue : info.defaultValue;
+    const double u = std::uniform_real_distribution<double> (0.0, 1.0) (random);
+    if (info.minValue > 0.0 && random() % 2 == 0)
+        return info.minValue * std::pow (info.maxValue / info.minValue, u);
+    return info.minValue + u * (info.maxValue - info.minValue);
+}
+
+// A project opened and saved without an edit comes back as it was, however often: every value
+// the host set keeps every bit, and every state saved again keeps every byte.
+TEST_F (ClapInstance, SavedValuesComeBackExactlyThroughEveryLoad)
+{
+    const auto infos = instance.parameterInfos();
+    std::mt19937 random (20);
+    for (int round = 0; round < 60; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        TestHost firstHost;
+        PluginInstance first (scope.factory(), firstHost);
+        for (const auto& info : infos)
+            first.setByFlush (info.id, valueForRound (info, round, random));
+        const auto values = allValues (first);
+        const auto state = saveState (first);
+
+        auto block = state;
+        for (int load = 1; load <= (round < 3 || round % 20 == 0 ? 10 : 1); ++load)
+        {
+            TestHost loadedHost;
+            PluginInstance loaded (scope.factory(), loadedHost);
+            MemoryInputStream stream (block, SIZE_MAX);
+            ASSERT_TRUE (loaded.state->load (loaded.plugin, stream.get()));
+            ASSERT_EQ (allValues (loaded), values) << "load " << load;
+            block = saveState (loaded);
+            ASSERT_EQ (block, state) << "load " << load;
+        }
+    }
+}
+
+// A host that records the values it reads and plays them back gets exactly those values; the
+// range ends and defaults read back as set. Other values move at most a float step or two, to
+// the nearest value the range holds.
+TEST_F (ClapInstance, AValueSetByTheHostReadsBackAsSet)
+{
+    std::mt19937 random (19);
+    for (const auto& info : instance.parameterInfos())
+    {
+        for (int round = 0; round < 300; ++round)
+        {
+            const double asked = valueForRound (info, round, random);
+            instance.setByFlush (info.id, asked);
+            const double held = instance.value (info.id);
+            if (round < 3)
+            {
+                ASSERT_EQ (held, round < 2 ? asked : info.defaultValue) << info.name << " round " << round;
+            }
+
+            instance.setByFlush (info.id, round % 2 == 0 ? info.minValue : info.maxValue);
+            instance.setByFlush (info.id, held);
+            ASSERT_EQ (instance.value (info.id), held) << info.name << " asked " << asked;
+        }
+    }
+}
+
 TEST_F (ClapInstance, EmptyOrCorruptStateIsRefusedAndChangesNothing)
 {
     setUnusualValues (instance);

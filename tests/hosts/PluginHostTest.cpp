@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
 #include <thread>
 
 namespace juce
@@ -96,6 +99,37 @@ protected:
         buffer.clear();
         juce::MidiBuffer midi;
         p.processBlock (buffer, midi);
+    }
+
+    // Our 33 parameters, without the bypass or enable parameter the wrapper adds.
+    static std::vector<juce::AudioProcessorParameter*> ourParameters (juce::AudioPluginInstance& p)
+    {
+        const juce::StringArray ours (parameterNames, 33);
+        std::vector<juce::AudioProcessorParameter*> found;
+        for (auto* parameter : p.getParameters())
+            if (ours.contains (parameter->getName (100)))
+                found.push_back (parameter);
+        return found;
+    }
+
+    // Every parameter's value as the host sees it, by name, written exactly.
+    static std::map<std::string, std::string> valuesOf (juce::AudioPluginInstance& p)
+    {
+        std::map<std::string, std::string> values;
+        for (auto* parameter : ourParameters (p))
+        {
+            char text[32];
+            std::snprintf (text, sizeof (text), "%a", (double) parameter->getValue());
+            values[parameter->getName (100).toStdString()] = text;
+        }
+        return values;
+    }
+
+    static juce::MemoryBlock saveState (juce::AudioPluginInstance& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
     }
 
     static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& p, const juce::String& name)
@@ -224,6 +258,72 @@ TEST_P (HostedPlugin, AStateSavedByOneInstanceLoadsIntoAnother)
     }
     if (GetParam().keepsHostOrder)
         EXPECT_EQ (parameterNamed (*second, "Order")->getCurrentValueAsText(), "EQ > Comp > Drive > Gate > Filters");
+}
+
+// A project opened and saved without an edit comes back as it was, however often: every state
+// saved again keeps every byte, and every load shows the host the same values, bit for bit. (The
+// host shows the values it set until the plug-in's own are loaded, which may sit on the steps of
+// a switch or a choice.) The first rounds put every parameter at the bottom of its travel, the
+// top and its default, the rest at random.
+TEST_P (HostedPlugin, SavedValuesComeBackExactlyThroughEveryLoad)
+{
+    std::mt19937 random (20);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        auto first = load();
+        ASSERT_NE (first, nullptr);
+        for (auto* parameter : ourParameters (*first))
+            parameter->setValueNotifyingHost (round == 0 ? 0.0f : round == 1 ? 1.0f : round == 2 ? parameter->getDefaultValue() : unit (random));
+        runOneBlock (*first);
+        const auto state = saveState (*first);
+
+        auto block = state;
+        std::map<std::string, std::string> values;
+        for (int cycle = 1; cycle <= (round < 4 ? 10 : 2); ++cycle)
+        {
+            auto loaded = load();
+            ASSERT_NE (loaded, nullptr);
+            loaded->setStateInformation (block.getData(), (int) block.getSize());
+            runOneBlock (*loaded);
+            if (cycle == 1)
+                values = valuesOf (*loaded);
+            ASSERT_EQ (valuesOf (*loaded), values) << "load " << cycle;
+            block = saveState (*loaded);
+            ASSERT_EQ (block.toString(), state.toString()) << "load " << cycle;
+        }
+    }
+}
+
+// Automation recorded from a loaded project and played back into a fresh instance sets every
+// value as it was recorded: the plug-in's state comes out byte for byte the project's.
+TEST_P (HostedPlugin, AutomationReadFromALoadedProjectPlaysBackExactly)
+{
+    std::mt19937 random (19);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        auto first = load();
+        auto project = load();
+        auto played = load();
+        ASSERT_TRUE (first != nullptr && project != nullptr && played != nullptr);
+        for (auto* parameter : ourParameters (*first))
+            parameter->setValueNotifyingHost (unit (random));
+        runOneBlock (*first);
+        const auto state = saveState (*first);
+        project->setStateInformation (state.getData(), (int) state.getSize());
+        runOneBlock (*project);
+
+        const auto recorded = ourParameters (*project);
+        const auto playback = ourParameters (*played);
+        for (size_t i = 0; i < recorded.size(); ++i)
+            playback[i]->setValueNotifyingHost (recorded[i]->getValue());
+        runOneBlock (*played);
+        EXPECT_EQ (valuesOf (*played), valuesOf (*project));
+        EXPECT_EQ (saveState (*played).toString(), state.toString());
+    }
 }
 
 namespace
