@@ -1,5 +1,6 @@
 #include "clap/ClapPlugin.h"
 
+#include "processor/StrictUtf8.h"
 #include "processor/TarnwickProcessor.h"
 
 #include <algorithm>
@@ -550,8 +551,9 @@ bool ClapPlugin::valueToText (clapabi::Id id, double value, char* text, std::uin
 
 bool ClapPlugin::textToValue (clapabi::Id id, const char* text, double& value)
 {
+    // A text that is not strict UTF-8 is refused, as an empty one is: the host keeps its value.
     auto* slot = findParameter (id, nullptr);
-    const auto string = juce::String::fromUTF8 (text).trim();
+    const auto string = stringFromStrictUtf8 (text).value_or (juce::String()).trim();
     if (slot == nullptr || string.isEmpty())
         return false;
 

@@ -46,6 +46,7 @@ tarnwick_add_sources(Tarnwick
     ${CMAKE_CURRENT_SOURCE_DIR}/processor/Parameters.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/processor/ParameterText.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/processor/StateBlock.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/processor/StrictUtf8.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/processor/TarnwickProcessor.cpp)
 add_subdirectory(kit)
 add_subdirectory(editor)

@@ -1,10 +1,10 @@
 #include "processor/StateBlock.h"
 
 #include "processor/ParameterText.h"
+#include "processor/StrictUtf8.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -104,17 +104,21 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
     if (textLength <= 0)
         return {};
 
-    // The text ends at its zero byte, and must be UTF-8: JUCE's parser reads past the end of a
-    // text whose last character is cut short.
+    // The text runs to its length or the end of the data, whichever comes first; its zero byte
+    // lies inside when the length counts it or runs past the data. Zero bytes anywhere else, and
+    // text that is not strict UTF-8 (overlong, surrogate, cut short), refuse the block: JUCE's
+    // string copies overrun on overlong forms, and its parser reads past a character cut short.
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto length = ::strnlen (text, (size_t) std::min (sizeInBytes - 8, textLength));
-    if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) length) || ! isParsableState (text, length))
+    auto length = (size_t) std::min (sizeInBytes - 8, textLength);
+    while (length > 0 && text[length - 1] == 0)
+        --length;
+    const auto xmlText = stringFromStrictUtf8 (text, length);
+    if (! xmlText.has_value() || length == 0 || ! isParsableState (text, length))
         return {};
 
     // The root must be "STATE" exactly: JUCE's own tag check ignores case.
-    const auto xmlText = juce::String::fromUTF8 (text, (int) length);
-    auto xml = juce::parseXML (xmlText);
-    if (xml == nullptr || xml->getTagName() != rootTag || ! isWholeState (*xml, xmlText))
+    auto xml = juce::parseXML (*xmlText);
+    if (xml == nullptr || xml->getTagName() != rootTag || ! isWholeState (*xml, *xmlText))
         return {};
 
     // A parameter whose saved value is not a finite number is left out: it takes its default,

@@ -2,6 +2,7 @@
 // on the message thread, and checks what the host is sent.
 
 #include "../support/AllocationGuard.h"
+#include "../support/MalformedUtf8.h"
 #include "clap/ClapPlugin.h"
 
 #include <gtest/gtest.h>
@@ -322,4 +323,61 @@ TEST_F (ClapWrapper, AnEditorResizingItselfAsksTheHost)
 
     gui->destroy (plugin);
     EXPECT_EQ (processor->getActiveEditor(), nullptr);
+}
+
+// A host's text or state that is not strict UTF-8 is refused: the host keeps the value it had,
+// and the plug-in the state it had.
+TEST_F (ClapWrapper, TextsAndStatesThatAreNotStrictUtf8AreRefused)
+{
+    const std::string good = "-6.5 dB";
+    std::vector<clapabi::Id> ids;
+    for (std::uint32_t i = 0; i < params->count (plugin); ++i)
+    {
+        clapabi::ParamInfo info {};
+        ASSERT_TRUE (params->getInfo (plugin, i, &info));
+        ids.push_back (info.id);
+        double value = 0.0;
+        ASSERT_TRUE (params->textToValue (plugin, info.id, good.c_str(), &value)) << info.name;
+    }
+
+    const auto refusedEverywhere = [&] (const std::string& text) {
+        for (const auto id : ids)
+        {
+            double value = 12345.0;
+            EXPECT_FALSE (params->textToValue (plugin, id, text.c_str(), &value)) << id;
+            EXPECT_EQ (value, 12345.0);
+        }
+    };
+    for (const auto& [name, bytes] : malformedUtf8())
+    {
+        SCOPED_TRACE (name);
+        refusedEverywhere (good.substr (0, 2) + bytes + good.substr (2));
+        refusedEverywhere (good + bytes);
+    }
+    refusedEverywhere (overlongFuzzFinding());
+
+    // The state, read from the host's stream: refused, and nothing changes.
+    auto* state = static_cast<const clapabi::PluginState*> (plugin->getExtension (plugin, clapabi::extState));
+    ASSERT_NE (state, nullptr);
+    editorSets ("drive", 42.0f);
+    const auto load = [state, this] (const std::string& text) {
+        juce::MemoryOutputStream block;
+        block.writeInt (0x21324356);
+        block.writeInt ((int) text.size());
+        block.write (text.data(), text.size());
+        block.writeByte (0);
+        juce::MemoryInputStream bytes (block.getData(), block.getDataSize(), false);
+        const clapabi::InputStream stream { &bytes, [] (const clapabi::InputStream* s, void* buffer, std::uint64_t size) {
+                                               return (std::int64_t) static_cast<juce::MemoryInputStream*> (s->ctx)->read (
+                                                   buffer, (int) std::min<std::uint64_t> (size, 1 << 20));
+                                           } };
+        return state->load (plugin, &stream);
+    };
+    for (const auto& [name, bytes] : malformedUtf8())
+    {
+        EXPECT_FALSE (load ("<STATE><PARAM id=\"drive\" value=\"8" + bytes + "0\"/></STATE>")) << name;
+        EXPECT_FLOAT_EQ (parameter ("drive").convertFrom0to1 (parameter ("drive").getValue()), 42.0f) << name;
+    }
+    EXPECT_TRUE (load ("<STATE note=\"caf\xc3\xa9\"><PARAM id=\"drive\" value=\"80\"/></STATE>"));
+    EXPECT_FLOAT_EQ (parameter ("drive").convertFrom0to1 (parameter ("drive").getValue()), 80.0f);
 }
