@@ -88,7 +88,9 @@ protected:
         for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
                                   "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
             XInternAtom (display, name, False);
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 800, 900, 0, 0, 0);
+        // Large enough for the editor grown by 100 pixels at its aspect: a child window that
+        // sticks out of its parent cannot be read back.
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1000, 1100, 0, 0, 0);
 
         // Drawn off screen, so that what the editor paints can be read back even when other
         // tests' windows on the same display cover this one.
