@@ -172,8 +172,13 @@ TEST (LcdReadout, KeyboardFocusShowsNothingUntilAKeyChangesTheValue)
     auto& editor = *face.editor;
     auto& slider = editor.hpfKnob.slider;
 
-    editor.toFront (true);
-    slider.grabKeyboardFocus();
+    // Another test's window on the same display may take the focus at the wrong moment.
+    for (int attempt = 0; attempt < 10 && ! slider.hasKeyboardFocus (false); ++attempt)
+    {
+        editor.toFront (true);
+        slider.grabKeyboardFocus();
+    }
+
     ASSERT_TRUE (slider.hasKeyboardFocus (false)) << "the virtual display gives no keyboard focus";
 
     face.ticks (100.0);
