@@ -1,6 +1,13 @@
 # The plug-in in all its JUCE formats, and the shared code they are built from.
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 
+if(TARNWICK_SANITIZE)
+    # JUCE 7.0.5's GIF reader copies two bytes from before its buffer when it starts (they are
+    # never used). It runs when a face on a display makes JUCE's dragging-hand cursor.
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp"
+        PROPERTIES COMPILE_OPTIONS -fno-sanitize=bounds)
+endif()
+
 set(TARNWICK_LV2_URI "${TARNWICK_WEBSITE}/lv2/${TARNWICK_SLUG}")
 
 juce_add_plugin(Tarnwick
