@@ -88,6 +88,7 @@ void TarnwickEditor::Animator::timerCallback()
 //==============================================================================
 TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse, std::optional<juce::int64> randomSeed)
     : ostrel::EditorBase (owner, ostrel::ArtSource { resourceNames, numResources, lookupResource }, faceWidth, faceHeight),
+      lcdRandom (randomSeed.has_value() ? juce::Random (*randomSeed + 1) : juce::Random()),
       processor (owner),
       inputKnob (owner.parameters, "input", "Input"),
       faderAttachment (owner.parameters, "fader", fader),
@@ -297,7 +298,46 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     fader.setHelpText ("Level out of the strip, last. 0 dB three-quarters up, +10 dB at the top. Double-click for 0 dB.");
     if (auto* parameter = state.getParameter ("fader"))
         fader.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    fader.onValueChange = [this] { updateFaderCap(); };
     addAndMakeVisible (fader);
+
+    // What the LCD can show; the fader's row, last, is shown when nothing else is.
+    lcdRows = {
+        { &inputKnob, "input", "gain" },
+        { &driveKnob, "drive", "drive" },
+        { &stageButtons[0], "drive_stage", "stage" },
+        { &stageButtons[1], "drive_stage", "stage" },
+        { &stageButtons[2], "drive_stage", "stage" },
+        { &drive.inButton, "drive_in", "drive in" },
+        { &hpfKnob, "hpf", "hpf" },
+        { &lpfKnob, "lpf", "lpf" },
+        { &filters.inButton, "filt_in", "filters in" },
+        { &gateThrKnob, "gate_thr", "gate thresh" },
+        { &gateRangeKnob, "gate_range", "gate range" },
+        { &gateAttKnob, "gate_att", "gate attack" },
+        { &gateHoldKnob, "gate_hold", "gate hold" },
+        { &gateRelKnob, "gate_rel", "gate release" },
+        { &gate.inButton, "gate_in", "gate in" },
+        { eqGainKnobs[0].get(), "eq_lf_gain", "low gain" },
+        { eqGainKnobs[1].get(), "eq_lmf_gain", "lo mid gain" },
+        { eqGainKnobs[2].get(), "eq_hmf_gain", "hi mid gain" },
+        { eqGainKnobs[3].get(), "eq_hf_gain", "high gain" },
+        { eqFreqKnobs[0].get(), "eq_lf_freq", "low freq" },
+        { eqFreqKnobs[1].get(), "eq_lmf_freq", "lo mid freq" },
+        { eqFreqKnobs[2].get(), "eq_hmf_freq", "hi mid freq" },
+        { eqFreqKnobs[3].get(), "eq_hf_freq", "high freq" },
+        { &loBellButton, "eq_lf_bell", "low bell" },
+        { &hiBellButton, "eq_hf_bell", "high bell" },
+        { &eq.inButton, "eq_in", "eq in" },
+        { &compThrKnob, "comp_thr", "comp thresh" },
+        { &compRatioKnob, "comp_ratio", "ratio" },
+        { &compAttKnob, "comp_att", "comp attack" },
+        { &compRelKnob, "comp_rel", "comp release" },
+        { &compMakeupKnob, "comp_makeup", "makeup" },
+        { &autoButton, "comp_auto", "auto makeup" },
+        { &comp.inButton, "comp_in", "comp in" },
+        { &fader, "fader", "fader" },
+    };
 
     addMouseListener (this, true);
     addAndMakeVisible (overlay);
@@ -325,7 +365,10 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     blinkCountdown = 3.0f + 3.0f * animationRandom.nextFloat();
     glanceCountdown = 5.0f + 5.0f * animationRandom.nextFloat();
 
+    grAngle = grDrawnAngle = layoutNumber ("grNeedleAngles", 0);
+
     updateLitItems();
+    updateLcd();
 
     animator.callback = [this] { animationTick(); };
     animator.startTimerHz (30);
@@ -510,10 +553,23 @@ void TarnwickEditor::animationTick()
     lastTickMs = now;
     clock += dt;
 
+    // Audio counts as stopped after six ticks and 300 ms without a new block: a host with large
+    // buffers (8192 samples at 44.1 kHz arrive every 186 ms) keeps the meters up between
+    // blocks, and a new block wakes them at once.
     const int counter = processor.blockCounter.load (std::memory_order_relaxed);
-    staleTicks = counter == lastBlockCounter ? staleTicks + 1 : 0;
+
+    if (counter == lastBlockCounter)
+    {
+        ++staleTicks;
+    }
+    else
+    {
+        staleTicks = 0;
+        lastBlockMs = now;
+    }
+
     lastBlockCounter = counter;
-    const bool audioRunning = staleTicks <= 6;
+    const bool audioRunning = staleTicks <= 6 || now - lastBlockMs < 300.0;
 
     // The host, an undo or automation moved "order": the plates glide to it. A drag in
     // progress keeps its proposal and finds the new order when it ends.
@@ -539,9 +595,16 @@ void TarnwickEditor::animationTick()
     updateLitItems();
     const bool stageThree = isStageThree();
 
+    updateGateLed (dt, audioRunning);
+    updateGrNeedle (dt, audioRunning);
+    updateVuNeedle (dt, audioRunning, stageThree);
+    updateFaderCap();
+
+    updateLcd();
+
     busy = stageThree || platesMoved || dragSection >= 0 || ! creatureSequence.empty()
-           || plates[2]->litLevel (litGateLed) > 0.0f || (audioRunning && hasVuMeter())
-           || (audioRunning && isOn (processor.parameters, "comp_in"));
+           || plates[2]->litLevel (litGateLed) > 0.0f || lcdLit || (audioRunning && hasVuMeter())
+           || grAngle != layoutNumber ("grNeedleAngles", 0) || (audioRunning && isOn (processor.parameters, "comp_in"));
 }
 
 void TarnwickEditor::updateLitItems()
@@ -638,6 +701,7 @@ void TarnwickEditor::drawArtAt (juce::Graphics& g, const juce::String& artName, 
 void TarnwickEditor::paint (juce::Graphics& g)
 {
     EditorBase::paint (g);
-}
 
-void TarnwickEditor::paintOverlay (juce::Graphics&) {}
+    if (isVisibleIn (g, artRect ("lcd")))
+        paintLcd (g);
+}

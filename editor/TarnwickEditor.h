@@ -2,6 +2,7 @@
 
 #include "editor/FaceClock.h"
 #include "editor/FaceControls.h"
+#include "editor/LcdReadout.h"
 #include "editor/SectionPlate.h"
 #include "kit/EditorBase.h"
 #include "processor/TarnwickProcessor.h"
@@ -61,6 +62,11 @@ public:
                              std::optional<juce::int64> randomSeed = {});
     ~TarnwickEditor() override;
 
+    // Every press, drag, release and wheel step on a control brings its value to the LCD.
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
@@ -97,12 +103,55 @@ public:
     void drawArtAt (juce::Graphics& g, const juce::String& artName, juce::Rectangle<float> design,
                     juce::AffineTransform transform, float opacity);
 
+    // The meters and the fader cap, advanced by the tick and drawn on the overlay.
+    void updateGateLed (float dt, bool audioRunning);
+    void updateGrNeedle (float dt, bool audioRunning);
+    void updateVuNeedle (float dt, bool audioRunning, bool stageThree);
+    void updateFaderCap();
+    juce::Rectangle<float> faderCapRect();
+    void drawNeedle (juce::Graphics& g, const juce::String& prefix, float angle);
+    float layoutNumber (const juce::String& name, int element);
+
     // What is drawn over the controls.
     void paintOverlay (juce::Graphics& g);
+
+    // The LCD: which control's value it shows, and how.
+    int lcdRowFor (juce::Component* component) const;
+    void touchLcdRow (int row, bool held);
+    void updateLcd();
+    bool lcdBacklightOn() const;
+    void scrambleLcd (bool explicitRow, const juce::String& text, double now);
+    void paintLcd (juce::Graphics& g);
+    void drawCrackedGlass (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour backlight);
+    void drawLcdText (juce::Graphics& g, juce::Rectangle<float> area);
+    void drawDotMatrixText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                            juce::Colour ink, juce::Colour glow, int mirroredIndex);
 
     FaceClock& faceClock() const noexcept { return clockSource; }
 
     //==============================================================================
+    float vuAngle = 0.0f;
+    float vuVelocity = 0.0f;
+    float vuDrawnAngle = 1.0e9f; // above 1e8: the needle was never updated
+
+    std::vector<LcdRow> lcdRows;
+    int lcdRow = -1;
+    bool lcdHeld = false;
+    double lcdTouchTime = -100.0;
+    int focusRow = -1;
+    float focusValue = 0.0f;
+    juce::String shownLabel, shownText;
+    bool lcdLit = false;
+    bool glitching = false;
+    double nextGlitchTime = 0.0;
+    int glitchBurst = 0;
+    juce::String glitchText;
+    int glitchMode = 0;
+    float glitchShift = 0.0f;
+    bool glitchTopHalf = true;
+    int glitchColumn = -1;
+    juce::Random lcdRandom;
+
     bool toysRunning = false;
     TarnwickProcessor& processor;
     juce::RangedAudioParameter* orderParam = nullptr;
@@ -147,7 +196,14 @@ public:
     double clock = 0.0;
     int lastBlockCounter = 0;
     int staleTicks = 0;
+    double lastBlockMs = -1.0e9;
     bool busy = true;
+
+    // The meters.
+    float gateLedLevel = 0.0f;
+    float grAngle = 0.0f;
+    float grDrawnAngle = 0.0f;
+    float faderCapPos = -1.0f; // below 0: not yet placed
 
     // The creature: the running blink or glance (frame indices), its frames and its countdowns.
     std::vector<int> creatureSequence;

@@ -1,0 +1,195 @@
+#include "editor/TarnwickEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float degreesToRadians = 0.0174532924f;
+constexpr float defaultHubDiameter = 8.6f;
+constexpr float needleRepaintStep = 0.05f;
+const juce::Colour needleColour { 0xff17140f };
+} // namespace
+
+// The needle layout entries hold numbers, not rectangles: element 0 to 3 are x, y, w, h.
+float TarnwickEditor::layoutNumber (const juce::String& name, int element)
+{
+    const auto r = artRect (name);
+    const float numbers[] = { r.getX(), r.getY(), r.getWidth(), r.getHeight() };
+    return numbers[juce::jlimit (0, 3, element)];
+}
+
+// The LED lights at once with the gate's reduction and fades over 80 ms; 6 dB is full brightness.
+void TarnwickEditor::updateGateLed (float dt, bool audioRunning)
+{
+    const float reduction = audioRunning ? -processor.gateGainReductionDb.load (std::memory_order_relaxed) : 0.0f;
+    const float target = juce::jlimit (0.0f, 1.0f, reduction / 6.0f);
+
+    if (target >= gateLedLevel)
+        gateLedLevel = target;
+    else
+        gateLedLevel += (1.0f - std::exp (-dt / 0.08f)) * (target - gateLedLevel);
+
+    if (gateLedLevel < 0.01f)
+        gateLedLevel = 0.0f;
+
+    plates[2]->setLit (litGateLed, gateLedLevel);
+}
+
+// The scale reads the square root of the reduction over 20 dB, so small reductions spread over
+// more of it. The needle swings out in 20 ms and falls back in 300 ms, like the console's.
+void TarnwickEditor::updateGrNeedle (float dt, bool audioRunning)
+{
+    const float rest = layoutNumber ("grNeedleAngles", 0);
+    const float full = layoutNumber ("grNeedleAngles", 2);
+    float target = rest;
+
+    if (processor.parameters.getRawParameterValue ("comp_in")->load (std::memory_order_relaxed) > 0.5f)
+    {
+        const float reduction = audioRunning ? -processor.compGainReductionDb.load (std::memory_order_relaxed) : 0.0f;
+        const float r = juce::jlimit (0.0f, 20.0f, reduction);
+        target = rest + std::sqrt (r / 20.0f) * (full - rest);
+    }
+
+    grAngle = approach (grAngle, target, dt, target > grAngle ? 0.02f : 0.3f);
+
+    if (std::abs (grAngle - target) < needleRepaintStep)
+        grAngle = target;
+
+    if (std::abs (grAngle - grDrawnAngle) >= needleRepaintStep)
+    {
+        grDrawnAngle = grAngle;
+        repaintDesign (artRect ("grWindow"), 1.0f);
+    }
+}
+
+// A VU needle is a mass on a spring: critically damped at 22.1 rad/s, integrated in steps of at
+// most 2 ms so it moves alike at every tick rate. The scale is linear in amplitude between its
+// marks at -20, 0 and +3 VU; 0 VU is -18 dBFS RMS.
+void TarnwickEditor::updateVuNeedle (float dt, bool audioRunning, bool stageThree)
+{
+    if (! hasVuMeter())
+        return;
+
+    const float a0 = layoutNumber ("vuNeedleAngles", 0);
+    const float a1 = layoutNumber ("vuNeedleAngles", 1);
+    const float a2 = layoutNumber ("vuNeedleAngles", 2);
+    const float a3 = layoutNumber ("vuNeedleAngles", 3);
+
+    if (vuDrawnAngle > 1.0e8f)
+        vuAngle = a0;
+
+    const float meanSquare = audioRunning ? processor.outputMeanSquare.load (std::memory_order_relaxed) : 0.0f;
+    const float level = std::min (6.0f, 10.0f * std::log10 (std::max (1.0e-12f, meanSquare)) + 18.0f);
+    const float amplitude = std::pow (10.0f, level / 20.0f);
+    constexpr float plusThree = 1.4125375f;
+
+    float target = amplitude <= 0.1f ? a0 + amplitude / 0.1f * (a1 - a0)
+                 : amplitude <= 1.0f ? a1 + (amplitude - 0.1f) / (1.0f - 0.1f) * (a2 - a1)
+                                     : a2 + (amplitude - 1.0f) / (plusThree - 1.0f) * (a3 - a2);
+
+    if (stageThree)
+        target = a3 + 9.0f;
+
+    float x = vuAngle;
+
+    if (dt > 0.0f)
+    {
+        for (float t = 0.0f; t < dt; t += 0.002f)
+        {
+            const float h = std::min (dt - t, 0.002f);
+            vuVelocity += ((target - x) * 488.41f - vuVelocity * 44.2f) * h;
+            x += vuVelocity * h;
+        }
+    }
+
+    vuAngle = juce::jlimit (a0 - 2.0f, a3 + 12.0f, x);
+
+    if (std::abs (vuAngle - vuDrawnAngle) >= needleRepaintStep)
+    {
+        vuDrawnAngle = vuAngle;
+        repaintDesign (artRect ("vuWindow"), 1.0f);
+    }
+}
+
+// While the fader is dragged or keyed, the cap follows the slider itself, not the value that
+// comes back from the parameter a moment later.
+void TarnwickEditor::updateFaderCap()
+{
+    auto* parameter = processor.parameters.getParameter ("fader");
+
+    if (parameter == nullptr)
+        return;
+
+    const bool handled = fader.isMouseButtonDown() || fader.hasKeyboardFocus (false);
+    const float p = handled ? parameter->convertTo0to1 (static_cast<float> (fader.getValue())) : parameter->getValue();
+
+    if (p == faderCapPos)
+        return;
+
+    if (faderCapPos >= 0.0f)
+        repaintDesign (faderCapRect(), 2.0f);
+
+    faderCapPos = p;
+    repaintDesign (faderCapRect(), 2.0f);
+}
+
+// The cap art as painted sits at the rest y; it slides from the travel's bottom (0) to its top (1).
+juce::Rectangle<float> TarnwickEditor::faderCapRect()
+{
+    const float top = layoutNumber ("faderTravel", 1);
+    const float bottom = layoutNumber ("faderTravel", 3);
+    const auto cap = artRect ("faderCap");
+    const float restY = layoutNumber ("faderRestY", 0);
+    const float q = juce::jlimit (0.0f, 1.0f, faderCapPos);
+    const float centreY = bottom - (bottom - top) * q;
+    return cap.withY (cap.getY() + centreY - restY);
+}
+
+// A tapered needle pointing to twelve o'clock, its foot just below the pivot, turned to the
+// angle and clipped to the meter face.
+void TarnwickEditor::drawNeedle (juce::Graphics& g, const juce::String& prefix, float angle)
+{
+    const float px = layoutNumber (prefix + "NeedlePivot", 0);
+    const float py = layoutNumber (prefix + "NeedlePivot", 1);
+    const float length = layoutNumber (prefix + "NeedleLength", 0);
+    const auto hubName = prefix + "NeedleHub";
+    const float hub = artBundle.config.hasLayoutRect (hubName) ? layoutNumber (hubName, 0) : defaultHubDiameter;
+    const float s = designScale();
+    const auto box = letterbox();
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (toScreenRounded (artRect (prefix + "Window")));
+    g.addTransform (juce::AffineTransform::rotation (angle * degreesToRadians, px, py)
+                        .scaled (s)
+                        .translated (static_cast<float> (box.getX()), static_cast<float> (box.getY())));
+
+    juce::Path needle;
+    needle.startNewSubPath (px - 1.7f, py + 2.0f);
+    needle.lineTo (px - 0.45f, py - length);
+    needle.lineTo (px + 0.45f, py - length);
+    needle.lineTo (px + 1.7f, py + 2.0f);
+    needle.closeSubPath();
+    g.setColour (needleColour);
+    g.fillPath (needle);
+
+    if (hub > 0.0f)
+    {
+        g.fillEllipse (juce::Rectangle<float> (hub, hub).withCentre ({ px, py }));
+        const float shine = 0.28f * hub;
+        g.setColour (juce::Colours::white.withAlpha (0.28f));
+        g.fillEllipse (juce::Rectangle<float> (shine, shine).withCentre ({ px - 0.16f * hub, py - 0.17f * hub }));
+    }
+}
+
+void TarnwickEditor::paintOverlay (juce::Graphics& g)
+{
+    if (const auto cap = faderCapRect(); isVisibleIn (g, cap))
+        drawArtAt (g, "faderCap", cap, {}, 1.0f);
+
+    if (isVisibleIn (g, artRect ("grWindow")))
+        drawNeedle (g, "gr", grAngle);
+
+    if (hasVuMeter() && isVisibleIn (g, artRect ("vuWindow")))
+        drawNeedle (g, "vu", vuAngle);
+}
