@@ -434,6 +434,7 @@ void TarnwickEditor::placePlates()
     {
         auto& plate = *plates[k];
         const float y = static_cast<int> (k) == dragSection ? dragY : plateY[k];
+        const bool shifted = plate.currentY != y;
         plate.currentY = y;
 
         const auto r = plate.plateRect;
@@ -443,8 +444,12 @@ void TarnwickEditor::placePlates()
         const int bottom = juce::roundToInt (ly + y * s + r.getHeight() * s);
         const juce::Rectangle<int> bounds (left, top, right - left, bottom - top);
 
+        // A plate that moves by less than a pixel keeps its bounds, but what it draws at its
+        // design position moves by that fraction: it is repainted all the same.
         if (bounds != plate.getBounds())
             plate.setBounds (bounds);
+        else if (shifted)
+            plate.repaint();
     }
 }
 

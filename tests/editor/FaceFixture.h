@@ -43,6 +43,25 @@ public:
     std::vector<std::pair<double, std::function<void()>>> pending;
 };
 
+// JUCE quiets X's errors only in an application of its own; in a test on a bare X server (no
+// window manager) X's default handler would end the process on the first harmless one, such
+// as a window property that only a window manager defines.
+inline void ignoreXErrors()
+{
+    static const bool installed = []
+    {
+        static juce::DynamicLibrary x11 ("libX11.so.6");
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+
+        if (auto* setHandler = reinterpret_cast<SetHandler> (x11.getFunction ("XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+
+        return true;
+    }();
+    juce::ignoreUnused (installed);
+}
+
 // A processor and its face on a fixed seed and the hand-driven clock.
 struct Face
 {
@@ -73,6 +92,7 @@ struct Face
     // Puts the face in a window so that it counts as showing, and ticks it as its timer would.
     void show()
     {
+        ignoreXErrors();
         editor->addToDesktop (0);
         editor->setVisible (true);
     }
