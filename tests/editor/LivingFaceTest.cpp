@@ -8,22 +8,10 @@ namespace
 {
 using facetest::Face;
 
-// A left click at a design point on a plate, as the mouse would deliver it.
-void clickAt (SectionPlate& plate, juce::Point<float> designPoint)
-{
-    const auto local = plate.toLocal ({ designPoint.x, designPoint.y, 0.0f, 0.0f }).getPosition();
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent e (source, local, juce::ModifierKeys::leftButtonModifier,
-                              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &plate, &plate, now,
-                              local, now, 1, false);
-    plate.mouseDown (e);
-}
-
 void startToy (Face& face, int section)
 {
     auto& plate = *face.editor->plates[static_cast<size_t> (section)];
-    clickAt (plate, plate.toyHit.getCentre());
+    facetest::pressAt (plate, plate.toyHit.getCentre());
     ASSERT_GE (plate.toyStart, 0.0) << "section " << section;
 }
 
