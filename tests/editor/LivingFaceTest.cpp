@@ -63,7 +63,7 @@ TEST (LivingFace, LeavesNoTrailsAnywhere)
 
             face.tick (16.0);
             const auto whole = window.fullPaint();
-            window.paintRequested (whole);
+            window.paintRequested (&whole);
 
             const auto& editor = *face.editor;
             sawSparks = sawSparks || editor.sparkLevel > 0.0f;

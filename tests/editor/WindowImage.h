@@ -29,8 +29,9 @@ public:
         composed = picture.createCopy();
     }
 
-    // Redraws what was asked for since the last paint, given the component painted whole now.
-    void paintRequested (const juce::Image& whole)
+    // Redraws what was asked for since the last paint, as the window would. Given the component
+    // painted whole now, it also composes the exact picture.
+    void paintRequested (const juce::Image* whole = nullptr)
     {
         auto& areas = listener->requested;
         areas.clipTo (component.getLocalBounds());
@@ -39,10 +40,7 @@ public:
             return;
 
         for (const auto& area : areas)
-        {
             picture.clear (area);
-            composed.clear (area);
-        }
 
         {
             juce::Graphics g (picture);
@@ -50,13 +48,18 @@ public:
             component.paintEntireComponent (g, true);
         }
 
-        juce::Graphics g (composed);
-        g.reduceClipRegion (areas);
-        g.drawImageAt (whole, 0, 0);
+        if (whole != nullptr)
+        {
+            for (const auto& area : areas)
+                composed.clear (area);
+
+            juce::Graphics g (composed);
+            g.reduceClipRegion (areas);
+            g.drawImageAt (*whole, 0, 0);
+        }
+
         areas.clear();
     }
-
-    void paintRequested() { paintRequested (fullPaint()); }
 
     // The component painted whole, as on a window's first appearance.
     juce::Image fullPaint() const
