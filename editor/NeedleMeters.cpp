@@ -187,9 +187,15 @@ void TarnwickEditor::paintOverlay (juce::Graphics& g)
     if (const auto cap = faderCapRect(); isVisibleIn (g, cap))
         drawArtAt (g, "faderCap", cap, {}, 1.0f);
 
+    paintSmoke (g);
+
+    // Needles are drawn where they were last repainted, not where they have crept to since:
+    // a moment of smoke over a meter would otherwise leave two needles on its face.
     if (isVisibleIn (g, artRect ("grWindow")))
-        drawNeedle (g, "gr", grAngle);
+        drawNeedle (g, "gr", grDrawnAngle);
 
     if (hasVuMeter() && isVisibleIn (g, artRect ("vuWindow")))
-        drawNeedle (g, "vu", vuAngle);
+        drawNeedle (g, "vu", vuDrawnAngle > 1.0e8f ? vuAngle : vuDrawnAngle);
+
+    paintSparks (g);
 }

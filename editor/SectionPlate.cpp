@@ -197,6 +197,8 @@ void SectionPlate::paint (juce::Graphics& g)
                     std::max (0, getHeight() - 8), juce::Justification::topLeft, true);
     }
 
+    drawToy (g, scale);
+
     const double now = editor.faceClock().nowMs();
 
     for (const auto& pressable : pressables)

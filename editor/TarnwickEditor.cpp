@@ -109,7 +109,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
       compMakeupKnob (owner.parameters, "comp_makeup", "Makeup"),
       autoAttachment (owner.parameters, "comp_auto", autoButton),
       overlay (*this),
-      animationRandom (randomSeed.has_value() ? juce::Random (*randomSeed) : juce::Random()),
+      animRandom (randomSeed.has_value() ? juce::Random (*randomSeed) : juce::Random()),
       clockSource (clockToUse)
 {
     auto& state = processor.parameters;
@@ -239,11 +239,13 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     drive.attach (driveKnob, "knobDrive", true);
     for (size_t j = 0; j < 3; ++j)
         drive.attach (stageButtons[j], "stage" + juce::String (j + 1) + "Lit", false);
+    drive.setToy (SectionPlate::hotpotLid, "logoHotpotHit", { "logoHotpotLid" });
 
     auto& filters = *plates[1];
     litFiltersIn = filters.addLit ("filtersInLit");
     filters.attach (hpfKnob, "knobHpf", true);
     filters.attach (lpfKnob, "knobLpf", true);
+    filters.setToy (SectionPlate::sieve, "logoSieveHit", { "logoSieve" });
 
     auto& gate = *plates[2];
     litGateIn = gate.addLit ("gateInLit");
@@ -253,6 +255,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     gate.attach (gateAttKnob, "knobGateAttack", true);
     gate.attach (gateHoldKnob, "knobGateHold", true);
     gate.attach (gateRelKnob, "knobGateRelease", true);
+    gate.setToy (SectionPlate::tollArm, "logoTollHit", { "logoTollArm" });
 
     auto& eq = *plates[3];
     litEqIn = eq.addLit ("eqInLit");
@@ -276,6 +279,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     };
     eq.addPressable (loBellButton, pressedArea ("loBellHit", "loBellDown"), "loBellDown");
     eq.addPressable (hiBellButton, pressedArea ("hiBellHit", "hiBellDown"), "hiBellDown");
+    eq.setToy (SectionPlate::tiltFigure, "logoTiltHit", { "logoTiltFigure" });
 
     auto& comp = *plates[4];
     litCompIn = comp.addLit ("compInLit");
@@ -286,6 +290,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     comp.attach (compRelKnob, "knobCompRelease", true);
     comp.attach (compMakeupKnob, "knobCompMakeup", true);
     comp.attach (autoButton, "autoLit", false);
+    comp.setToy (SectionPlate::vice, "logoViceHit", { "logoViceBody", "logoViceHandle", "logoViceKnob", "logoViceHub" });
 
     addAndMakeVisible (inputKnob);
 
@@ -358,12 +363,12 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
         creatureFrames.add ("alienBlink" + juce::String (n));
         blinkFrameCount = n;
     }
-    creatureFrameCount = creatureFrames.size();
+    glanceBase = creatureFrames.size();
     creatureFrames.add ("alienGlanceLeft");
     creatureFrames.add ("alienGlanceRight");
 
-    blinkCountdown = 3.0f + 3.0f * animationRandom.nextFloat();
-    glanceCountdown = 5.0f + 5.0f * animationRandom.nextFloat();
+    blinkIn = 3.0f + 3.0f * animRandom.nextFloat();
+    glanceIn = 5.0f + 5.0f * animRandom.nextFloat();
 
     grAngle = grDrawnAngle = layoutNumber ("grNeedleAngles", 0);
 
@@ -472,6 +477,7 @@ void TarnwickEditor::placePlates()
     {
         auto& plate = *plates[k];
         const float y = static_cast<int> (k) == dragSection ? dragY : plateY[k];
+        const bool shifted = plate.currentY != y;
         plate.currentY = y;
 
         const auto r = plate.plateRect;
@@ -481,8 +487,12 @@ void TarnwickEditor::placePlates()
         const int bottom = juce::roundToInt (ly + y * s + r.getHeight() * s);
         const juce::Rectangle<int> bounds (left, top, right - left, bottom - top);
 
+        // A plate that moves by less than a pixel keeps its bounds, but what it draws at its
+        // design position moves by that fraction: it is repainted all the same.
         if (bounds != plate.getBounds())
             plate.setBounds (bounds);
+        else if (shifted)
+            plate.repaint();
     }
 }
 
@@ -527,7 +537,7 @@ void TarnwickEditor::parentHierarchyChanged()
 void TarnwickEditor::updateTimerRate()
 {
     const bool showing = isShowing();
-    const bool fast = ! creatureSequence.empty() || creatureFade < 1.0f || toysRunning;
+    const bool fast = ! creatureSteps.empty() || crossfade < 1.0f || toysRunning;
     const int interval = ! showing ? 500 : fast ? 1000 / 60 : busy ? 1000 / 30 : 1000 / 15;
 
     if (interval == animator.getTimerInterval())
@@ -602,7 +612,21 @@ void TarnwickEditor::animationTick()
 
     updateLcd();
 
-    busy = stageThree || platesMoved || dragSection >= 0 || ! creatureSequence.empty()
+    // Every plate's toy steps on; one whose time is up repaints once more, at rest.
+    if (toysRunning)
+    {
+        toysRunning = false;
+
+        for (auto& plate : plates)
+            if (plate->advanceToy (now * 0.001))
+                toysRunning = true;
+    }
+
+    advanceCreature (dt);
+    advanceFeelers();
+    advanceStageThree (dt, stageThree);
+
+    busy = stageThree || platesMoved || dragSection >= 0 || ! creatureSteps.empty()
            || plates[2]->litLevel (litGateLed) > 0.0f || lcdLit || (audioRunning && hasVuMeter())
            || grAngle != layoutNumber ("grNeedleAngles", 0) || (audioRunning && isOn (processor.parameters, "comp_in"));
 }
@@ -701,6 +725,7 @@ void TarnwickEditor::drawArtAt (juce::Graphics& g, const juce::String& artName, 
 void TarnwickEditor::paint (juce::Graphics& g)
 {
     EditorBase::paint (g);
+    paintCreature (g);
 
     if (isVisibleIn (g, artRect ("lcd")))
         paintLcd (g);

@@ -43,12 +43,3 @@ void idleSecondOfTicks (benchmark::State& state)
 }
 BENCHMARK (idleSecondOfTicks)->Unit (benchmark::kMicrosecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

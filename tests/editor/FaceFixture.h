@@ -80,6 +80,7 @@ public:
     std::vector<std::pair<double, std::function<void()>>> pending;
 };
 
+
 // A processor and its face on a fixed seed and the hand-driven clock.
 struct Face
 {
@@ -166,4 +167,15 @@ struct Face
     std::unique_ptr<TarnwickEditor> editor;
     juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
+// A mouse press at a design point on a plate, as the mouse would deliver it.
+inline void pressAt (SectionPlate& plate, juce::Point<float> designPoint,
+                     juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto local = plate.toLocal ({ designPoint.x, designPoint.y, 0.0f, 0.0f }).getPosition();
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e (source, local, buttons, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                              &plate, &plate, now, local, now, 1, false);
+    plate.mouseDown (e);
+}
 } // namespace facetest

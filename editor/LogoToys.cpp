@@ -1,0 +1,520 @@
+#include "editor/SectionPlate.h"
+
+#include "editor/TarnwickEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The plates' logo toys: a click on a plate's logo plays a short animation of pieces cut from
+// the plate art, moved in the design space of the plate's home position and mapped onto the
+// plate wherever it stands.
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+double clamp01 (double x)
+{
+    return juce::jlimit (0.0, 1.0, x);
+}
+
+double smoothstep (double x)
+{
+    return x * x * (3.0 - 2.0 * x);
+}
+
+float radians (double degrees)
+{
+    return static_cast<float> (degrees * pi / 180.0);
+}
+
+// Where the tilting figure lands after its hop; the art has no entry for it.
+const juce::Point<float> tiltLanding { 102.8f, 574.4f };
+
+// The figure's second to fifth poses begin at these times, in seconds.
+constexpr double tiltSegmentStarts[] = { 0.35, 0.8, 1.35, 1.8 };
+constexpr double tiltCrossfade = 0.09;
+
+// The toll arm's swing in degrees: out to 16.5, a dip, a hold, back with one small overshoot.
+double tollArmAngle (double t)
+{
+    if (t < 0.3)
+        return 16.5 * std::pow (clamp01 (t / 0.3), 2.0);
+    if (t < 0.5)
+        return 16.5 - 2.5 * std::sin (pi * (t - 0.3) / 0.2);
+    if (t < 0.8)
+        return 16.5;
+    if (t < 1.15)
+        return 16.5 * (1.0 - smoothstep (clamp01 ((t - 0.8) / 0.35)));
+    return -1.8 * std::sin (pi * clamp01 (4.0 * (t - 1.15)));
+}
+
+void addTo (juce::Rectangle<float>& reach, juce::Rectangle<float> r)
+{
+    if (! r.isEmpty())
+        reach = reach.isEmpty() ? r : reach.getUnion (r);
+}
+} // namespace
+
+//==============================================================================
+void SectionPlate::setToy (int type, const juce::String& hitName, const juce::StringArray& pieces)
+{
+    toyType = type;
+    toyHit = editor.artRect (hitName);
+    toyPieces = pieces;
+    toyArea = toyReach().expanded (6.0f);
+}
+
+// Everything the toy may draw, in design pixels: its pieces where they stand, their layers, and
+// every pose of the play swept at 1 ms steps, a little past its end since the tick that ends it
+// may come late. The 6 pixels that setToy adds cover the sweep's steps and the edges' smoothing.
+juce::Rectangle<float> SectionPlate::toyReach()
+{
+    juce::Rectangle<float> reach;
+
+    for (int i = 0; i < toyPieces.size(); ++i)
+    {
+        const auto& piece = toyPieces[i];
+        addTo (reach, editor.artRect (piece));
+
+        if (editor.artPiece (piece + "Base") != nullptr)
+            addTo (reach, editor.artRect (piece + "Base"));
+        else if (editor.artPiece (piece + "Under") != nullptr)
+            addTo (reach, editor.artRect (piece + "Under"));
+
+        addTo (reach, editor.artRect (piece).transformedBy (pieceTransform (i, false, 0.0)));
+    }
+
+    if (toyType == tiltFigure)
+        addTo (reach, editor.artRect ("logoTiltZone"));
+
+    const double end = toyDuration() + 0.25;
+
+    for (int step = 0; step * 0.001 <= end; ++step)
+    {
+        const double t = step * 0.001;
+
+        if (toyType == tiltFigure)
+        {
+            std::array<std::pair<TiltPose, float>, 2> poses;
+            const int count = tiltPosesAt (t, poses);
+
+            for (int k = 0; k < count; ++k)
+                addTo (reach, editor.artRect (poses[static_cast<size_t> (k)].first.art)
+                                  .transformedBy (tiltPoseTransform (poses[static_cast<size_t> (k)].first)));
+            continue;
+        }
+
+        for (int i = 0; i < toyPieces.size(); ++i)
+        {
+            // The ripple moves the body's strips sideways by at most 0.6.
+            if (toyType == vice && i == 0)
+                addTo (reach, editor.artRect (toyPieces[i]).expanded (0.6f, 0.0f));
+            else
+                addTo (reach, editor.artRect (toyPieces[i]).transformedBy (pieceTransform (i, true, t)));
+        }
+
+        if (toyType == hotpotLid && ! toyPieces.isEmpty())
+        {
+            std::array<Droplet, dropletCount> droplets;
+            const int count = hotpotDroplets (t, droplets);
+
+            for (int k = 0; k < count; ++k)
+            {
+                const auto& d = droplets[static_cast<size_t> (k)];
+                const float r = d.radius + 0.175f; // half the outline
+                addTo (reach, { d.centre.x - r, d.centre.y - r, 2.0f * r, 2.0f * r });
+            }
+        }
+    }
+
+    return reach;
+}
+
+void SectionPlate::mouseDown (const juce::MouseEvent& e)
+{
+    if (toyType == noToy || toyStart >= 0.0 || ! e.mods.isLeftButtonDown())
+        return;
+
+    if (! toLocal (toyHit).contains (e.getEventRelativeTo (this).position))
+        return;
+
+    toyStart = editor.faceClock().nowMs() * 0.001;
+    repaintToy();
+    editor.toysRunning = true;
+    editor.updateTimerRate();
+}
+
+bool SectionPlate::advanceToy (double now)
+{
+    if (toyStart < 0.0)
+        return false;
+
+    repaintToy();
+
+    if (now - toyStart > toyDuration())
+    {
+        toyStart = -1.0;
+        return false;
+    }
+
+    return true;
+}
+
+double SectionPlate::toyDuration() const
+{
+    switch (toyType)
+    {
+        case hotpotLid:  return 1.1;
+        case tollArm:    return 1.4;
+        case sieve:      return 0.75;
+        case vice:       return 1.25;
+        case tiltFigure: return 2.3;
+        default:         return 0.0;
+    }
+}
+
+void SectionPlate::repaintToy()
+{
+    repaint (toLocal (toyArea).getSmallestIntegerContainer());
+}
+
+//==============================================================================
+void SectionPlate::drawToy (juce::Graphics& g, float artScale)
+{
+    if (toyType == noToy)
+        return;
+
+    const bool running = toyStart >= 0.0;
+    const double t = running ? editor.faceClock().nowMs() * 0.001 - toyStart : 0.0;
+
+    // At rest a toy without a Base layer is the plate art itself.
+    const bool hasBase = std::any_of (toyPieces.begin(), toyPieces.end(),
+                                      [this] (const juce::String& p) { return editor.artPiece (p + "Base") != nullptr; });
+    if (! running && ! hasBase)
+        return;
+
+    // The vice fades out over its last 0.3 s, uncovering the vice painted on the plate.
+    float alpha = 1.0f;
+    if (toyType == vice && running && t > 0.95)
+        alpha = static_cast<float> (1.0 - smoothstep (clamp01 ((t - 0.95) / 0.3)));
+
+    if (alpha <= 0.0f)
+        return;
+
+    if (alpha < 1.0f)
+    {
+        g.beginTransparencyLayer (alpha);
+        drawToyPieces (g, artScale, running, t);
+        g.endTransparencyLayer();
+    }
+    else
+    {
+        drawToyPieces (g, artScale, running, t);
+    }
+}
+
+void SectionPlate::drawToyPieces (juce::Graphics& g, float artScale, bool running, double t)
+{
+    const auto plate = plateTransform();
+
+    // A Base layer shows the piece at rest; an Under patch hides the piece painted on the plate
+    // while it moves.
+    for (const auto& piece : toyPieces)
+    {
+        if (editor.artPiece (piece + "Base") != nullptr)
+            drawPiece (g, artScale, piece + "Base", editor.artRect (piece + "Base"), {}, plate);
+        else if (running)
+            drawPiece (g, artScale, piece + "Under", editor.artRect (piece + "Under"), {}, plate);
+    }
+
+    if (toyType == tiltFigure)
+    {
+        drawTiltFigure (g, artScale, t, plate);
+        return;
+    }
+
+    for (int i = 0; i < toyPieces.size(); ++i)
+    {
+        if (editor.artPiece (toyPieces[i]) == nullptr)
+            continue;
+
+        if (toyType == vice && i == 0)
+            drawViceBody (g, artScale, running ? t : 0.0, plate);
+        else
+            drawPiece (g, artScale, toyPieces[i], editor.artRect (toyPieces[i]), pieceTransform (i, running, t), plate);
+    }
+
+    if (toyType == hotpotLid && running && ! toyPieces.isEmpty())
+        drawDroplets (g, t, plate);
+}
+
+// A piece with a Base layer is drawn shifted by its Rest offset, and turns about its pivot
+// shifted the same way.
+juce::AffineTransform SectionPlate::pieceTransform (int piece, bool running, double t)
+{
+    const auto& name = toyPieces[piece];
+    const auto origin = editor.artPiece (name + "Base") != nullptr ? editor.artRect (name + "Rest").getPosition()
+                                                                   : juce::Point<float>();
+    const auto pivot = origin + editor.artRect (name + "Pivot").getPosition();
+    const auto shift = juce::AffineTransform::translation (origin);
+
+    return running ? shift.followedBy (toyPose (piece, t, pivot)) : shift;
+}
+
+juce::AffineTransform SectionPlate::toyPose (int piece, double t, juce::Point<float> pivot)
+{
+    using juce::AffineTransform;
+    const float px = pivot.x;
+    const float py = pivot.y;
+
+    switch (toyType)
+    {
+        case hotpotLid:
+        {
+            // Chatters at 17 Hz, jiggles sideways and lifts, in an envelope that swells and dies.
+            const double e = std::pow (std::sin (pi * clamp01 (t / 1.1)), 0.6);
+            return AffineTransform::rotation (radians (4.0 * e * std::sin (34.0 * pi * t)), px, py)
+                .translated (static_cast<float> (0.7 * e * std::sin (46.0 * pi * t + 1.3)),
+                             static_cast<float> (-1.5 * e * (0.55 + 0.45 * std::abs (std::sin (18.0 * pi * t)))));
+        }
+
+        case tollArm:
+            return AffineTransform::rotation (radians (tollArmAngle (t)), px, py);
+
+        case sieve:
+        {
+            // A shake at 8 Hz that dies away.
+            const double d = std::exp (-3.5 * t);
+            return AffineTransform::rotation (radians (1.5 * d * std::sin (16.0 * pi * t + 0.6)), px, py)
+                .translated (static_cast<float> (2.2 * d * std::sin (16.0 * pi * t)), 0.0f);
+        }
+
+        case vice:
+        {
+            // The handle foreshortens as it turns towards the viewer; the knob stays on its end.
+            const auto c = static_cast<float> (std::cos (viceHandleAngle (t) * pi / 180.0));
+            const float hy = editor.artRect ("logoViceHandlePivot").getY();
+
+            if (piece == 1)
+                return AffineTransform::scale (1.0f, c, px, hy);
+            if (piece == 2)
+                return AffineTransform::translation (0.0f, (py - hy) * (c - 1.0f));
+            return {};
+        }
+
+        default:
+            return {};
+    }
+}
+
+// A yank to 40 degrees in 0.12 s, a shudder, a return by 0.95 s.
+double SectionPlate::viceHandleAngle (double t)
+{
+    if (t < 0.12)
+        return 40.0 * std::pow (clamp01 (t / 0.12), 2.0);
+    if (t < 0.55)
+        return 40.0 - 5.0 * std::exp (-(t - 0.12) / 0.05) * std::abs (std::sin (44.0 * pi * (t - 0.12)));
+    return 40.0 * (1.0 - smoothstep (clamp01 ((t - 0.55) / (0.95 - 0.55))));
+}
+
+// The piece drawn in plate pixels through a transform of the design space.
+void SectionPlate::drawPiece (juce::Graphics& g, float artScale, const juce::String& art, juce::Rectangle<float> design,
+                              const juce::AffineTransform& transform, const juce::AffineTransform& plate, float opacity)
+{
+    auto* piece = editor.artPiece (art);
+
+    if (piece == nullptr)
+        return;
+
+    juce::Graphics::ScopedSaveState saved (g);
+
+    if (! transform.isIdentity())
+        g.addTransform (plate.inverted().followedBy (transform).followedBy (plate));
+
+    if (opacity < 1.0f)
+        g.setOpacity (opacity);
+
+    piece->drawArt (g, toLocal (design), artScale, juce::RectanglePlacement::stretchToFit);
+}
+
+// One period of a horizontal ripple across the vice body that grows and relaxes with the handle:
+// the body is cut into 48 strips, each drawn stretched between its warped edges.
+void SectionPlate::drawViceBody (juce::Graphics& g, float artScale, double t, const juce::AffineTransform& plate)
+{
+    auto* body = editor.artPiece (toyPieces[0]);
+    const auto r = editor.artRect (toyPieces[0]);
+
+    if (body == nullptr || r.getWidth() <= 0.0f)
+        return;
+
+    const auto depth = static_cast<float> (0.6 * clamp01 (viceHandleAngle (t) / 40.0));
+    const auto warp = [r, depth] (float x)
+    {
+        return x + depth * std::sin (2.0f * static_cast<float> (pi) * (x - r.getX()) / r.getWidth());
+    };
+
+    const auto inverse = plate.inverted();
+    const auto target = toLocal (r);
+    constexpr int strips = 48;
+
+    for (int k = 0; k < strips; ++k)
+    {
+        const float x0 = r.getX() + static_cast<float> (k) * r.getWidth() / strips;
+        const float x1 = r.getX() + static_cast<float> (k + 1) * r.getWidth() / strips;
+        const float u0 = warp (x0);
+        const float u1 = warp (x1);
+
+        juce::Graphics::ScopedSaveState saved (g);
+        const juce::Rectangle<float> strip (u0, r.getY(), u1 - u0, r.getHeight());
+
+        if (! g.reduceClipRegion (strip.transformedBy (plate).getSmallestIntegerContainer()))
+            continue;
+
+        const auto stretch = juce::AffineTransform::translation (-x0, 0.0f)
+                                 .scaled ((u1 - u0) / (x1 - x0), 1.0f)
+                                 .translated (u0, 0.0f);
+        g.addTransform (inverse.followedBy (stretch).followedBy (plate));
+        body->drawArt (g, target, artScale, juce::RectanglePlacement::stretchToFit);
+    }
+}
+
+// Nine droplets leave the lid's rim alternately left and right 70 ms apart, each hopping outward
+// and falling over 0.65 s while it shrinks. The generator starts from the same seed on every
+// paint and every droplet takes both its numbers, in the air or not, so each keeps its path.
+int SectionPlate::hotpotDroplets (double t, std::array<Droplet, dropletCount>& out)
+{
+    const auto lid = editor.artRect (toyPieces[0]);
+    const float baseY = lid.getBottom() - 0.6f;
+    const float cx = lid.getX() + lid.getWidth() / 2.0f;
+    juce::Random random (28775);
+    int count = 0;
+
+    for (int j = 0; j < dropletCount; ++j)
+    {
+        const float side = (j % 2) == 1 ? 1.0f : -1.0f;
+        const float r1 = random.nextFloat();
+        const float r2 = random.nextFloat();
+        const float x0 = cx + side * (0.18f + 0.3f * r1) * lid.getWidth();
+        const auto u = static_cast<float> ((t - (0.08 + 0.07 * j)) / 0.65);
+
+        if (u <= 0.0f || u >= 1.0f)
+            continue;
+
+        out[static_cast<size_t> (count++)] = { { x0 + 2.6f * side * u, baseY - 1.2f * std::sin (3.1416f * u) + 3.0f * u * u },
+                                               (0.7f + 0.8f * r2) * (1.0f - 0.35f * u),
+                                               u };
+    }
+
+    return count;
+}
+
+void SectionPlate::drawDroplets (juce::Graphics& g, double t, const juce::AffineTransform& plate)
+{
+    std::array<Droplet, dropletCount> droplets;
+    const int count = hotpotDroplets (t, droplets);
+    const float sc = editor.designScale();
+
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& d = droplets[static_cast<size_t> (k)];
+        const auto centre = d.centre.transformedBy (plate);
+        const float radius = d.radius * sc;
+        const juce::Rectangle<float> ellipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+        const float fade = 1.0f - d.u * d.u;
+
+        g.setColour (juce::Colour (0xfff4ecd6).withAlpha (fade));
+        g.fillEllipse (ellipse);
+        g.setColour (juce::Colour (0xff1c1612).withAlpha (0.9f * fade));
+        g.drawEllipse (ellipse, 0.35f * sc);
+    }
+}
+
+//==============================================================================
+// The tilting figure is one of five pose pieces at a time: it tips, hops aside, wobbles on
+// landing, slides, and rocks back on its perch; each pose crossfades from the last over 90 ms.
+void SectionPlate::drawTiltFigure (juce::Graphics& g, float artScale, double t, const juce::AffineTransform& plate)
+{
+    std::array<std::pair<TiltPose, float>, 2> poses;
+    const int count = tiltPosesAt (t, poses);
+
+    for (int k = 0; k < count; ++k)
+        drawTiltPose (g, artScale, poses[static_cast<size_t> (k)].first, poses[static_cast<size_t> (k)].second, plate);
+}
+
+int SectionPlate::tiltPosesAt (double t, std::array<std::pair<TiltPose, float>, 2>& out)
+{
+    int m = 0;
+    while (m < 4 && t >= tiltSegmentStarts[m])
+        ++m;
+
+    if (m >= 1 && t - tiltSegmentStarts[m - 1] < tiltCrossfade)
+    {
+        const auto v = static_cast<float> ((t - tiltSegmentStarts[m - 1]) / tiltCrossfade);
+        out[0] = { tiltPose (m - 1, tiltSegmentStarts[m - 1]), 1.0f - v };
+        out[1] = { tiltPose (m, t), v };
+        return 2;
+    }
+
+    out[0] = { tiltPose (m, t), 1.0f };
+    return 1;
+}
+
+SectionPlate::TiltPose SectionPlate::tiltPose (int segment, double t)
+{
+    const auto pivot = editor.artRect ("logoTiltFigurePivot").getPosition();
+    const auto landing = tiltLanding;
+
+    switch (segment)
+    {
+        case 0:
+        {
+            const auto a = smoothstep (clamp01 (t / 0.35));
+            return { "logoTiltPoseB", pivot.x + static_cast<float> (4.0 * a), pivot.y, 14.0 * a };
+        }
+
+        case 1:
+        {
+            const auto u = static_cast<float> (std::pow (clamp01 ((t - 0.35) / 0.45), 2.0));
+            const juce::Point<float> start (pivot.x + 12.0f, pivot.y - 14.0f);
+            const juce::Point<float> end (landing.x + 3.0f, landing.y + 9.0f);
+            const auto point = start + (end - start) * u;
+            return { "logoTiltPoseC", point.x, point.y - 6.0f * std::sin (static_cast<float> (pi) * u), 10.0 + 30.0 * u };
+        }
+
+        case 2:
+        {
+            const double v = (t - 0.8) / 0.55;
+            return { "logoTiltPoseD", landing.x, landing.y, 10.0 * std::exp (-4.0 * v) * std::cos (4.4 * pi * v) };
+        }
+
+        case 3:
+        {
+            const auto u = static_cast<float> (smoothstep (clamp01 ((t - 1.35) / 0.45)));
+            return { "logoTiltPoseE", landing.x - 7.0f * u, landing.y, 0.0 };
+        }
+
+        default:
+        {
+            const double v = 2.0 * (t - 1.8);
+            return { "logoTiltPoseF", pivot.x, pivot.y, 8.0 * std::exp (-3.0 * v) * std::sin (6.0 * pi * v) };
+        }
+    }
+}
+
+// The pose piece moved so that its anchor lies on the pose point, and turned about that point.
+juce::AffineTransform SectionPlate::tiltPoseTransform (const TiltPose& pose)
+{
+    const auto anchor = editor.artRect (pose.art + "Anchor").getPosition();
+    return juce::AffineTransform::translation (pose.x - anchor.x, pose.y - anchor.y)
+        .followedBy (juce::AffineTransform::rotation (radians (pose.angle), pose.x, pose.y));
+}
+
+void SectionPlate::drawTiltPose (juce::Graphics& g, float artScale, const TiltPose& pose, float alpha,
+                                 const juce::AffineTransform& plate)
+{
+    if (alpha <= 0.0f || editor.artPiece (pose.art) == nullptr)
+        return;
+
+    drawPiece (g, artScale, pose.art, editor.artRect (pose.art), tiltPoseTransform (pose), plate, std::min (alpha, 1.0f));
+}

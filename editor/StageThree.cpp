@@ -1,0 +1,158 @@
+#include "editor/TarnwickEditor.h"
+
+#include <cmath>
+
+// Drive stage 3 with the drive section in: the drive unit overheats. A scorch ring shows around
+// its knob, its jewel lamp flickers, sparks burst at the knob's rim and smoke rises from it. The
+// smoke and the sparks are placed where the Drive plate stands in the art and follow the plate
+// when it moves.
+
+namespace
+{
+juce::Rectangle<int> unionOf (juce::Rectangle<int> a, juce::Rectangle<int> b)
+{
+    return a.isEmpty() ? b : b.isEmpty() ? a : a.getUnion (b);
+}
+
+// How far the Drive plate stands from its place in the art.
+float driveOffset (const TarnwickEditor& editor)
+{
+    const auto& drive = *editor.plates[0];
+    return drive.currentY - drive.plateRect.getY();
+}
+} // namespace
+
+void TarnwickEditor::advanceStageThree (float dt, bool stageThree)
+{
+    auto& drive = *plates[0];
+
+    // At both edges the smoke and the sparks are wiped where they are and where they were.
+    if (stageThree != lastStageThree)
+    {
+        lastStageThree = stageThree;
+        repaintDesign (smokeRect(), 2.0f);
+        repaintDesign (sparksRect(), 2.0f);
+        repaint (smokeDirty);
+        repaint (sparksDirty);
+        smokeDirty = {};
+        sparksDirty = {};
+        sparkLevel = 0.0f;
+    }
+
+    if (! stageThree)
+    {
+        drive.setLit (litScorch, 0.0f);
+        drive.setLit (litS3Lamp, 0.0f);
+        return;
+    }
+
+    drive.setLit (litScorch, 1.0f);
+
+    // The lamp heads for a new level every 40 to 180 ms; now and then it dips.
+    flickerIn -= dt;
+
+    if (flickerIn <= 0.0f)
+    {
+        if (animRandom.nextFloat() < 0.12f)
+            lampTarget = animRandom.nextFloat() * 0.2f + 0.25f;
+        else
+            lampTarget = animRandom.nextFloat() * 0.28f + 0.72f;
+
+        flickerIn = animRandom.nextFloat() * 0.14f + 0.04f;
+    }
+
+    lampLevel += (1.0f - std::exp (-dt / 0.025f)) * (lampTarget - lampLevel);
+    drive.setLit (litS3Lamp, lampLevel);
+
+    // Bursts of 50 to 140 ms, flickering while they last, after pauses of 80 to 630 ms.
+    const float previousSparkLevel = sparkLevel;
+
+    if (burstLeft > 0.0f)
+    {
+        burstLeft -= dt;
+        sparkLevel = burstLeft > 0.0f ? animRandom.nextFloat() * 0.35f + 0.65f : 0.0f;
+
+        if (burstLeft <= 0.0f)
+            nextBurstIn = animRandom.nextFloat() * 0.55f + 0.08f;
+    }
+    else
+    {
+        nextBurstIn -= dt;
+
+        if (nextBurstIn <= 0.0f)
+        {
+            burstLeft = animRandom.nextFloat() * 0.09f + 0.05f;
+            sparkAngle = (2.0f * animRandom.nextFloat() - 1.0f) * 0.35f;
+            sparkScale = animRandom.nextFloat() * 0.35f + 0.8f;
+            sparkLevel = animRandom.nextFloat() * 0.2f + 0.8f;
+        }
+    }
+
+    // The smoke always moves; both repaint where they are now and where they were last.
+    const auto smokeNow = toScreen (smokeRect()).getSmallestIntegerContainer();
+    repaint (unionOf (smokeNow, smokeDirty));
+    smokeDirty = smokeNow;
+
+    if (sparkLevel > 0.0f || previousSparkLevel > 0.0f)
+    {
+        const auto sparksNow = toScreen (sparksRect()).getSmallestIntegerContainer();
+        repaint (unionOf (sparksNow, sparksDirty));
+        sparksDirty = sparkLevel > 0.0f ? sparksNow : juce::Rectangle<int>();
+    }
+}
+
+// The area the rising, growing smoke may cover.
+juce::Rectangle<float> TarnwickEditor::smokeRect()
+{
+    const auto s = artRect ("s3Smoke");
+    return { s.getX() - 16.0f, s.getY() + driveOffset (*this) - 28.0f, std::max (0.0f, s.getWidth() + 32.0f),
+             std::max (0.0f, s.getHeight() + 26.0f) + 4.0f };
+}
+
+// The square the sparks may reach at their largest and turned furthest.
+juce::Rectangle<float> TarnwickEditor::sparksRect()
+{
+    const auto p = artRect ("s3Sparks");
+    const auto c = artRect ("s3SparksCentre");
+    const float e = std::hypot (p.getWidth(), p.getHeight()) * 0.5f * 1.25f + 4.0f;
+    return { c.getX() - e, c.getY() + driveOffset (*this) - e, 2.0f * e, 2.0f * e };
+}
+
+// Two puffs rise about the smoke's root, half a period apart, each over 2.6 s: they lean with a
+// slow sway, widen and lengthen a little and rise 3 pixels as they fade in and out.
+void TarnwickEditor::paintSmoke (juce::Graphics& g)
+{
+    if (! lastStageThree || ! isVisibleIn (g, smokeRect()))
+        return;
+
+    const auto s = artRect ("s3Smoke");
+    const auto root = artRect ("s3SmokeRoot").getPosition();
+    const float dy = driveOffset (*this);
+    const float t = static_cast<float> (clock) * juce::MathConstants<float>::twoPi;
+    const float sway = 0.02f * std::sin (t / 1.7f + 1.3f) + 0.055f * std::sin (t / 4.1f);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const float a = std::fmod (0.5f * static_cast<float> (i) + static_cast<float> (clock) / 2.6f, 1.0f);
+        const float opacity = 0.95f * std::pow (std::sin (juce::MathConstants<float>::pi * a), 2.0f);
+        const auto transform = juce::AffineTransform::translation (-root.x, -(root.y + dy))
+                                   .sheared ((0.4f * a + 0.6f) * sway, 0.0f)
+                                   .scaled (1.0f + 0.05f * a, 1.0f + 0.12f * a)
+                                   .translated (root.x, root.y + dy - 3.0f * a);
+
+        drawArtAt (g, "s3Smoke", s.translated (0.0f, dy), transform, opacity);
+    }
+}
+
+void TarnwickEditor::paintSparks (juce::Graphics& g)
+{
+    if (! lastStageThree || sparkLevel <= 0.0f || ! isVisibleIn (g, sparksRect()))
+        return;
+
+    const auto p = artRect ("s3Sparks");
+    const auto c = artRect ("s3SparksCentre").getPosition().translated (0.0f, driveOffset (*this));
+    const auto transform = juce::AffineTransform::rotation (sparkAngle, c.x, c.y)
+                               .followedBy (juce::AffineTransform::scale (sparkScale, sparkScale, c.x, c.y));
+
+    drawArtAt (g, "s3Sparks", p.translated (0.0f, driveOffset (*this)), transform, sparkLevel);
+}
