@@ -372,8 +372,10 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
 
     grAngle = grDrawnAngle = layoutNumber ("grNeedleAngles", 0);
 
+    // Lamps, LCD and fader cap are right on the first paint.
     updateLitItems();
     updateLcd();
+    updateFaderCap();
 
     animator.callback = [this] { animationTick(); };
     animator.startTimerHz (30);
