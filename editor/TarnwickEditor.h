@@ -153,8 +153,8 @@ public:
     int dragSection = -1;
     float dragY = 0.0f;
     float grabOffset = 0.0f;
-    int dragFromPosition = 0;
-    bool dragMoved = false;
+    int dragFromPosition = 0; // where the dragged section stood when the drag began
+    bool dragMoved = false;   // the drag has proposed another place for it
     juce::Rectangle<int> shadowArea;
 
     // The last reorder said to screen readers; Linux has no reader to say it to.
