@@ -49,32 +49,27 @@ struct Strip
         return editor().getLocalPoint (&handle, handle.getLocalBounds().getCentre());
     }
 
-    juce::MouseEvent mouseAt (int section, juce::Point<int> inEditor) const
+    // The pointer through the window, as the system delivers it: pressed at the middle of a grip,
+    // moved by dy editor pixels, let go.
+    void press (int section)
     {
-        auto& handle = grip (section);
-        const auto local = handle.getLocalPoint (&editor(), inEditor).toFloat();
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), local, juce::ModifierKeys::leftButtonModifier,
-                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &handle, &handle, now, local, now, 1,
-                 false };
+        pressPoint = gripCentre (section);
+        face.press (at = pressPoint.toFloat());
     }
 
-    // Presses a grip at its middle and moves the mouse by dy editor pixels, in steps as a hand would.
-    void press (int section) { grip (section).mouseDown (mouseAt (section, pressPoint = gripCentre (section))); }
-
-    void moveBy (int section, int dy)
+    void moveBy (int dy)
     {
-        grip (section).mouseDrag (mouseAt (section, pressPoint.translated (0, dy)));
+        face.pointer (at = pressPoint.translated (0, dy).toFloat(), juce::ModifierKeys::leftButtonModifier);
     }
 
-    void release (int section) { grip (section).mouseUp (mouseAt (section, pressPoint)); }
+    void release() { face.release (at); }
 
     void drag (int section, int dy)
     {
         press (section);
         for (int step = 1; step <= 4; ++step)
-            moveBy (section, dy * step / 4);
-        release (section);
+            moveBy (dy * step / 4);
+        release();
     }
 
     bool key (int section, int keyCode, juce::ModifierKeys mods = {})
@@ -95,6 +90,7 @@ struct Strip
 
     Face face;
     juce::Point<int> pressPoint;
+    juce::Point<float> at;
 };
 
 // Drive is dragged down over the plates below it, at twice the design size so that half design
@@ -125,7 +121,7 @@ TEST (StripReorder, DraggingDriveDownPicksTheNearestGap)
     {
         SCOPED_TRACE (c.designDy);
         strip.press (drive);
-        strip.moveBy (drive, juce::roundToInt (c.designDy * strip.scale()));
+        strip.moveBy (juce::roundToInt (c.designDy * strip.scale()));
 
         EXPECT_EQ (strip.editor().shownOrder, c.shown);
         EXPECT_FLOAT_EQ (strip.editor().dragY, c.dragY);
@@ -217,12 +213,12 @@ TEST (StripReorder, AClickOnAGripKeepsTheHostsOrder)
 {
     Strip strip;
     strip.press (drive);
-    strip.moveBy (drive, 3);
+    strip.moveBy (3);
     strip.face.setParameter ("order", 119.0f);
     strip.face.tick (16.0);
 
     GestureLog log (*strip.editor().orderParam);
-    strip.release (drive);
+    strip.release();
 
     EXPECT_TRUE (log.events.isEmpty()) << log.events.joinIntoString (", ").toStdString();
     EXPECT_EQ (strip.order(), 119);
@@ -239,7 +235,7 @@ TEST (StripReorder, AHostChangeDuringADragWaitsForTheRelease)
 {
     Strip strip;
     strip.press (drive);
-    strip.moveBy (drive, 60);
+    strip.moveBy (60);
     const auto targets = strip.editor().plateTargetY;
 
     strip.face.setParameter ("order", 119.0f);
@@ -250,7 +246,7 @@ TEST (StripReorder, AHostChangeDuringADragWaitsForTheRelease)
     EXPECT_EQ (strip.editor().shownOrder, (Order { 1, 0, 2, 3, 4 }));
     EXPECT_EQ (strip.editor().plateTargetY, targets);
 
-    strip.release (drive);
+    strip.release();
     EXPECT_EQ (strip.order(), 24);
 }
 
@@ -262,7 +258,7 @@ TEST (StripReorder, EscapeCancelsADragAndIsPassedOnWithout)
     GestureLog log (*strip.editor().orderParam);
 
     strip.press (drive);
-    strip.moveBy (drive, 200);
+    strip.moveBy (200);
     ASSERT_NE (strip.editor().shownOrder, strip.editor().stripOrder);
 
     EXPECT_TRUE (strip.key (drive, juce::KeyPress::escapeKey));
@@ -270,7 +266,7 @@ TEST (StripReorder, EscapeCancelsADragAndIsPassedOnWithout)
     EXPECT_EQ (strip.editor().shownOrder, (Order { 0, 1, 2, 3, 4 }));
     EXPECT_EQ (strip.editor().plateTargetY[drive], strip.editor().bayTop);
 
-    strip.release (drive);
+    strip.release();
     EXPECT_TRUE (log.events.isEmpty());
     EXPECT_TRUE (strip.editor().lastAnnouncement.isEmpty());
     EXPECT_FALSE (strip.key (drive, juce::KeyPress::escapeKey));
@@ -393,8 +389,8 @@ TEST (StripReorder, APlateIsCaughtWhereItIsShown)
 {
     Strip strip;
     strip.press (drive);
-    strip.moveBy (drive, 150);
-    strip.release (drive);
+    strip.moveBy (150);
+    strip.release();
     strip.face.tick (16.0);
 
     auto& plate = *strip.editor().plates[drive];
@@ -407,9 +403,9 @@ TEST (StripReorder, APlateIsCaughtWhereItIsShown)
     EXPECT_EQ (plate.getBounds(), bounds);
     EXPECT_FLOAT_EQ (plate.currentY, shownY);
 
-    strip.moveBy (drive, 10);
+    strip.moveBy (10);
     EXPECT_FLOAT_EQ (strip.editor().dragY, shownY + 10.0f);
-    strip.release (drive);
+    strip.release();
 }
 
 // What is repainted for the shadow holds every pixel the shadow paints, at any scale, so a moving
@@ -426,7 +422,7 @@ TEST (StripReorder, TheShadowsRepaintCoversTheShadow)
         SCOPED_TRACE (size.width);
         Strip strip (0, size.width, size.height);
         strip.press (gate);
-        strip.moveBy (gate, 37);
+        strip.moveBy (37);
 
         juce::Image shadow (juce::Image::ARGB, size.width, size.height, true);
         {
@@ -447,7 +443,7 @@ TEST (StripReorder, TheShadowsRepaintCoversTheShadow)
         EXPECT_TRUE (strip.editor().shadowArea.contains (painted))
             << strip.editor().shadowArea.toString() << " misses " << painted.toString();
 
-        strip.release (gate);
+        strip.release();
     }
 }
 
