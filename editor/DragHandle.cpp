@@ -2,6 +2,9 @@
 
 #include "editor/FaceControls.h"
 #include "editor/SectionPlate.h"
+#include "editor/TarnwickEditor.h"
+
+#include <cmath>
 
 namespace
 {
@@ -23,6 +26,10 @@ DragHandle::DragHandle (TarnwickEditor& owner, int sectionNumber)
       editor (&owner)
 {
     setWantsKeyboardFocus (true);
+
+    // The press itself takes the focus (mouseDown), so that it knows whether the handle had it.
+    setMouseClickGrabsKeyboardFocus (false);
+
     setMouseCursor (gripCursor());
     setTitle (juce::String (SectionPlate::sectionInfo (section).name) + " section");
     setHelpText ("Drag up or down to move this section in the strip. With the handle focused, the Up and "
@@ -31,19 +38,67 @@ DragHandle::DragHandle (TarnwickEditor& owner, int sectionNumber)
 
 DragHandle::~DragHandle() = default;
 
+// The handle takes the focus for the drag, so that Escape reaches it, and gives it back on
+// release unless it had it before the press.
+void DragHandle::mouseDown (const juce::MouseEvent& e)
+{
+    focusFromMouse = ! hasKeyboardFocus (false);
+    showFocusRing = false;
+    grabKeyboardFocus();
+    repaint();
+    editor->startDrag (section, e.getEventRelativeTo (editor).getPosition());
+}
+
+void DragHandle::mouseDrag (const juce::MouseEvent& e)
+{
+    if (editor->dragSection >= 0)
+        editor->dragTo (e.getEventRelativeTo (editor).getPosition());
+}
+
+void DragHandle::mouseUp (const juce::MouseEvent&)
+{
+    editor->endDrag();
+
+    if (focusFromMouse)
+        giveAwayKeyboardFocus();
+
+    focusFromMouse = false;
+}
+
 void DragHandle::paint (juce::Graphics& g)
 {
     if (hasKeyboardFocus (false) && showFocusRing)
         drawFocusRing (g, getLocalBounds().toFloat(), 5.0f);
 }
 
-bool DragHandle::keyPressed (const juce::KeyPress&)
+// Up and Down are taken even while a drag holds the strip, when they move nothing; a key with
+// Shift, Ctrl or Alt held is left to others.
+bool DragHandle::keyPressed (const juce::KeyPress& key)
 {
     // Any key shows where the focus is.
     if (! showFocusRing)
     {
         showFocusRing = true;
         repaint();
+    }
+
+    const auto mods = key.getModifiers();
+
+    if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
+        return false;
+
+    const int code = key.getKeyCode();
+
+    if (code == juce::KeyPress::escapeKey && editor->dragSection >= 0)
+    {
+        editor->cancelDrag();
+        return true;
+    }
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+    {
+        editor->moveSectionBy (section, code == juce::KeyPress::upKey ? -1 : 1);
+        return true;
     }
 
     return false;
@@ -58,4 +113,47 @@ void DragHandle::focusGained (FocusChangeType cause)
 void DragHandle::focusLost (FocusChangeType)
 {
     repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> DragHandle::createAccessibilityHandler()
+{
+    // The section's place in the strip, 1 at the top to 5 at the bottom.
+    struct Position : juce::AccessibilityValueInterface
+    {
+        explicit Position (DragHandle& h) : handle (h) {}
+
+        bool isReadOnly() const override { return false; }
+
+        double getCurrentValue() const override { return handle.editor->positionOf (handle.section) + 1; }
+
+        juce::String getCurrentValueAsString() const override
+        {
+            return "position " + juce::String (handle.editor->positionOf (handle.section) + 1) + " of " + juce::String (5);
+        }
+
+        // Values outside 1 to 5 go to the nearer end; one that is not a number moves nothing.
+        void setValue (double value) override
+        {
+            if (std::isfinite (value))
+                handle.editor->moveSectionTo (handle.section, juce::roundToInt (juce::jlimit (1.0, 5.0, value)) - 1);
+        }
+
+        // The first whole number in the text, so that the handle's own text "position 3 of 5"
+        // reads as 3; a text without one moves nothing.
+        void setValueAsString (const juce::String& text) override
+        {
+            const int start = text.indexOfAnyOf ("0123456789");
+
+            if (start >= 0)
+                setValue (text.substring (start).initialSectionContainingOnly ("0123456789").getDoubleValue());
+        }
+
+        AccessibleValueRange getRange() const override { return { { 1.0, 5.0 }, 1.0 }; }
+
+        DragHandle& handle;
+    };
+
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::slider, juce::AccessibilityActions {},
+        juce::AccessibilityHandler::Interfaces { std::make_unique<Position> (*this) });
 }

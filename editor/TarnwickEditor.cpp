@@ -448,82 +448,6 @@ int TarnwickEditor::readOrderIndex() const
 }
 
 //==============================================================================
-int TarnwickEditor::positionOf (int section) const
-{
-    const auto& order = dragSection >= 0 ? shownOrder : stripOrder;
-    const auto found = std::find (order.begin(), order.end(), section);
-    return found != order.end() ? static_cast<int> (found - order.begin()) : 0;
-}
-
-float TarnwickEditor::stackTargets (const std::array<int, 5>& order)
-{
-    float y = bayTop;
-
-    for (const int k : order)
-    {
-        plateTargetY[static_cast<size_t> (k)] = y;
-        y += plateHeights[static_cast<size_t> (k)];
-    }
-
-    return y;
-}
-
-void TarnwickEditor::placePlates()
-{
-    const float s = designScale();
-    const auto box = letterbox();
-    const auto lx = static_cast<float> (box.getX());
-    const auto ly = static_cast<float> (box.getY());
-
-    for (size_t k = 0; k < 5; ++k)
-    {
-        auto& plate = *plates[k];
-        const float y = static_cast<int> (k) == dragSection ? dragY : plateY[k];
-        const bool shifted = plate.currentY != y;
-        plate.currentY = y;
-
-        const auto r = plate.plateRect;
-        const int left = juce::roundToInt (lx + r.getX() * s);
-        const int right = juce::roundToInt (lx + r.getX() * s + r.getWidth() * s);
-        const int top = juce::roundToInt (ly + y * s);
-        const int bottom = juce::roundToInt (ly + y * s + r.getHeight() * s);
-        const juce::Rectangle<int> bounds (left, top, right - left, bottom - top);
-
-        // A plate that moves by less than a pixel keeps its bounds, but what it draws at its
-        // design position moves by that fraction: it is repainted all the same.
-        if (bounds != plate.getBounds())
-            plate.setBounds (bounds);
-        else if (shifted)
-            plate.repaint();
-    }
-}
-
-// Each plate covers about 63% of the way left to its target in 30 ms, and snaps once it is
-// within 0.3 design pixels.
-bool TarnwickEditor::glidePlates (float dt)
-{
-    bool moved = false;
-
-    for (size_t k = 0; k < 5; ++k)
-    {
-        if (plateY[k] == plateTargetY[k])
-            continue;
-
-        plateY[k] += (plateTargetY[k] - plateY[k]) * (1.0f - std::exp (-dt / 0.03f));
-
-        if (std::abs (plateTargetY[k] - plateY[k]) < 0.3f)
-            plateY[k] = plateTargetY[k];
-
-        moved = true;
-    }
-
-    if (moved)
-        placePlates();
-
-    return moved;
-}
-
-//==============================================================================
 void TarnwickEditor::visibilityChanged()
 {
     updateTimerRate();
@@ -728,6 +652,7 @@ void TarnwickEditor::paint (juce::Graphics& g)
 {
     EditorBase::paint (g);
     paintCreature (g);
+    paintDragShadow (g);
 
     if (isVisibleIn (g, artRect ("lcd")))
         paintLcd (g);

@@ -88,11 +88,21 @@ public:
     bool isStageThree() const;
     bool hasVuMeter() const;
 
-    // The strip's plates: where each section stands and where it glides to.
+    // The strip's plates: where each section stands and where it glides to, and the ways the
+    // user reorders them. Mouse positions are in editor pixels.
     int positionOf (int section) const;
     float stackTargets (const std::array<int, 5>& order);
+    void startDrag (int section, juce::Point<int> mouse);
+    void dragTo (juce::Point<int> mouse);
+    void endDrag();
+    void cancelDrag();
+    void moveSectionBy (int section, int delta);
+    void moveSectionTo (int section, int position);
+    void commitOrder (const std::array<int, 5>& order);
+    void announceMove (int section);
     void placePlates();
     bool glidePlates (float dt);
+    static juce::String orderText (const std::array<int, 5>& order);
 
     // Design space to the window and back.
     juce::Rectangle<float> toScreen (juce::Rectangle<float> design) const;
@@ -111,6 +121,9 @@ public:
     juce::Rectangle<float> faderCapRect();
     void drawNeedle (juce::Graphics& g, const juce::String& prefix, float angle);
     float layoutNumber (const juce::String& name, int element);
+
+    // The shadow under the plate being dragged, drawn beneath every plate.
+    void paintDragShadow (juce::Graphics& g);
 
     // What is drawn over the controls.
     void paintOverlay (juce::Graphics& g);
@@ -202,7 +215,12 @@ public:
     int dragSection = -1;
     float dragY = 0.0f;
     float grabOffset = 0.0f;
+    int dragFromPosition = 0; // where the dragged section stood when the drag began
+    bool dragMoved = false;   // the drag has proposed another place for it
     juce::Rectangle<int> shadowArea;
+
+    // The last reorder said to screen readers; Linux has no reader to say it to.
+    juce::String lastAnnouncement;
 
     // The tick's own state.
     double lastTickMs = 0.0;
@@ -259,6 +277,7 @@ public:
 
 private:
     int readOrderIndex() const;
+    int releaseDraggedPlate();
 
     FaceClock& clockSource;
 
