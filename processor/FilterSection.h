@@ -45,6 +45,8 @@ public:
 
 private:
     void processChunk (double* left, double* right, int start, int count) noexcept;
+    template <typename V>
+    void processLanes (double* left, double* right, int start, int count) noexcept;
 
     static PassFilter lowPassFilter() noexcept
     {

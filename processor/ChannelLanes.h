@@ -1,0 +1,92 @@
+#pragma once
+
+#include <xsimd/xsimd.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+// The two channels of a stereo strip travel together through the sections' sample loops, left in
+// lane 0 and right in lane 1 of one SSE2 register, which every x86_64 processor has; mono runs the
+// same loops on a plain double. Each function here comes in both forms, so that a section writes
+// its sample loop once, as a template over the lane type, with the same formulas in the same order
+// for every channel. Only the transcendental functions differ: xsimd's vectorised ones for the
+// pair, the C library's for mono.
+using StereoLanes = xsimd::batch<double, xsimd::sse2>;
+
+namespace lanes
+{
+// Loading and storing one sample of every channel. The right pointer is not read in mono.
+template <typename V>
+V load (const double* left, const double* right, int i) noexcept;
+
+template <>
+inline double load<double> (const double* left, const double*, int i) noexcept { return left[i]; }
+
+template <>
+inline StereoLanes load<StereoLanes> (const double* left, const double* right, int i) noexcept
+{
+    return _mm_setr_pd (left[i], right[i]);
+}
+
+inline void store (double v, double* left, double*, int i) noexcept { left[i] = v; }
+
+inline void store (StereoLanes v, double* left, double* right, int i) noexcept
+{
+    _mm_store_sd (left + i, v);
+    _mm_storeh_pd (right + i, v);
+}
+
+// One value per channel gathered from, and scattered back to, per-channel state.
+template <typename V>
+V join (double left, double right) noexcept;
+
+template <>
+inline double join<double> (double left, double) noexcept { return left; }
+
+template <>
+inline StereoLanes join<StereoLanes> (double left, double right) noexcept { return _mm_setr_pd (left, right); }
+
+inline void split (double v, double& left, double&) noexcept { left = v; }
+
+inline void split (StereoLanes v, double& left, double& right) noexcept
+{
+    _mm_store_sd (&left, v);
+    _mm_storeh_pd (&right, v);
+}
+
+inline double left (double v) noexcept { return v; }
+inline double left (StereoLanes v) noexcept { return _mm_cvtsd_f64 (v); }
+inline double right (StereoLanes v) noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+
+// The larger of the channels' values, for detectors linked across channels; a mono strip has
+// no right channel, whose level counts as 0, so the (non-negative) value stands alone.
+inline double linkedMax (double v) noexcept { return v; }
+
+inline double linkedMax (StereoLanes v) noexcept
+{
+    const double l = left (v), r = right (v);
+    return std::max (l, r);
+}
+
+// Element-wise maths.
+inline double abs (double x) noexcept { return std::abs (x); }
+inline double min (double a, double b) noexcept { return std::min (a, b); }
+inline double max (double a, double b) noexcept { return std::max (a, b); }
+inline double select (bool c, double a, double b) noexcept { return c ? a : b; }
+inline bool all (bool c) noexcept { return c; }
+inline bool any (bool c) noexcept { return c; }
+inline double exp (double x) noexcept { return std::exp (x); }
+inline double log1p (double x) noexcept { return std::log1p (x); }
+inline double tanh (double x) noexcept { return std::tanh (x); }
+
+inline StereoLanes abs (StereoLanes x) noexcept { return xsimd::abs (x); }
+// The same operand order as std::min and std::max: the first argument wins a tie.
+inline StereoLanes min (StereoLanes a, StereoLanes b) noexcept { return xsimd::select (b < a, b, a); }
+inline StereoLanes max (StereoLanes a, StereoLanes b) noexcept { return xsimd::select (a < b, b, a); }
+inline StereoLanes select (StereoLanes::batch_bool_type c, StereoLanes a, StereoLanes b) noexcept { return xsimd::select (c, a, b); }
+inline bool all (StereoLanes::batch_bool_type c) noexcept { return xsimd::all (c); }
+inline bool any (StereoLanes::batch_bool_type c) noexcept { return xsimd::any (c); }
+inline StereoLanes exp (StereoLanes x) noexcept { return xsimd::exp (x); }
+inline StereoLanes log1p (StereoLanes x) noexcept { return xsimd::log1p (x); }
+inline StereoLanes tanh (StereoLanes x) noexcept { return xsimd::tanh (x); }
+} // namespace lanes
