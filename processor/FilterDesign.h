@@ -94,7 +94,9 @@ inline V svfProcessSample (const Coefficients& c, State& s, V x) noexcept
 template <typename V>
 struct SvfLaneState
 {
-    V ic1eq, ic2eq;
+    V ic1eq {}, ic2eq {};
+
+    SvfLaneState() = default;
 
     explicit SvfLaneState (const SvfState* channels) noexcept
         : ic1eq (lanes::join<V> (channels[0].ic1eq, channels[1].ic1eq)),
