@@ -68,6 +68,15 @@ inline double linkedMax (StereoLanes v) noexcept
     return std::max (l, r);
 }
 
+// Adds each channel's value to a sum shared by the channels, left first.
+inline void addEach (double& sum, double v) noexcept { sum += v; }
+
+inline void addEach (double& sum, StereoLanes v) noexcept
+{
+    sum += left (v);
+    sum += right (v);
+}
+
 // Element-wise maths.
 inline double abs (double x) noexcept { return std::abs (x); }
 inline double min (double a, double b) noexcept { return std::min (a, b); }

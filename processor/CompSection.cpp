@@ -1,6 +1,8 @@
 #include "processor/CompSection.h"
 
 #include "processor/AutoMakeupTable.h"
+#include "processor/ChannelLanes.h"
+#include "processor/VectorMaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,19 +108,33 @@ void CompSection::tick() noexcept
 
 void CompSection::processChunk (double* left, double* right, int start, int count) noexcept
 {
-    for (int i = start; i < start + count; ++i)
+    if (right != nullptr)
+        processLanes<StereoLanes> (left, right, start, count);
+    else
+        processLanes<double> (left, right, start, count);
+}
+
+// The detector and the gain are shared by the channels; the samples and the loudness filters'
+// memories travel in lanes. The logarithms of the detector and the exponentials of the smoothed
+// reduction need no result of a later step of the span, so each is taken for the whole span at
+// once, around the one recursion that must go sample by sample.
+template <typename V>
+void CompSection::processLanes (double* left, double* right, int start, int count) noexcept
+{
+    double work[controlInterval];
+
+    // Peak detector, linked: the louder channel sets the gain of both. NaN reads as the floor.
+    for (int k = 0; k < count; ++k)
     {
-        stepMix();
+        const double peak = lanes::linkedMax (lanes::abs (lanes::load<V> (left, right, start + k)));
+        work[k] = peak > detectorFloor ? std::min (peak, detectorCeiling) : detectorFloor;
+    }
+    vectormaths::log (work, count);
 
-        const double xL = left[i];
-        const double xR = right != nullptr ? right[i] : 0.0;
-
-        // Peak detector, linked: the louder channel sets the gain of both. NaN reads as the floor.
-        const double peak = std::max (std::abs (xL), std::abs (xR));
-        const double level = peak > detectorFloor ? std::min (peak, detectorCeiling) : detectorFloor;
-        const double over = dbPerNeper * std::log (level) - threshold;
-
-        // Static curve with a 6 dB soft knee centred on the threshold.
+    // Static curve with a 6 dB soft knee centred on the threshold, then the attack and release.
+    for (int k = 0; k < count; ++k)
+    {
+        const double over = dbPerNeper * work[k] - threshold;
         double target = 0.0;
         if (over > 3.0)
             target = slope * over;
@@ -127,15 +143,22 @@ void CompSection::processChunk (double* left, double* right, int start, int coun
 
         const double c = reductionDb > target ? attackCoef : releaseCoef;
         reductionDb = (1.0 - c) * target + c * reductionDb;
+        work[k] = reductionDb * nepersPerDb;
+    }
+    vectormaths::exp (work, count);
 
-        const double g = std::exp (reductionDb * nepersPerDb);
+    LoudnessSpan<V> loudness (match);
+    for (int k = 0; k < count; ++k)
+    {
+        stepMix();
+        const int i = start + k;
+        const V x = lanes::load<V> (left, right, i);
+        const double g = work[k];
         if (autoMakeup)
-            match.measure (xL, xR, g * xL, g * xR, right != nullptr);
+            loudness.measure (x, g * x);
 
         const double G = g * makeupGain.next();
-        left[i] = blend (xL, G * xL);
-        if (right != nullptr)
-            right[i] = blend (xR, G * xR);
+        lanes::store (blend (x, G * x), left, right, i);
     }
 }
 

@@ -35,6 +35,8 @@ public:
 private:
     void tick() noexcept;
     void processChunk (double* left, double* right, int start, int count) noexcept;
+    template <typename V>
+    void processLanes (double* left, double* right, int start, int count) noexcept;
     double tableMakeupDb() const noexcept;
     double makeupTargetGain() const noexcept;
 };

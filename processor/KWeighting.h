@@ -25,15 +25,16 @@ struct KWeightingState
 
 KWeightingFilters designKWeighting (double sampleRate) noexcept;
 
-// One sample through the shelf and then the high-pass.
-inline double kWeight (const KWeightingBiquad& shelf, const KWeightingBiquad& highPass,
-                       KWeightingState& s, double x) noexcept
+// One sample through the shelf and then the high-pass; of one channel (doubles) or of all of them
+// (the lanes of a register, with the memories in lanes too).
+template <typename State, typename V>
+inline V kWeight (const KWeightingBiquad& shelf, const KWeightingBiquad& highPass, State& s, V x) noexcept
 {
-    const double y = shelf.b0 * x + s.shelf1;
+    const V y = shelf.b0 * x + s.shelf1;
     s.shelf1 = shelf.b1 * x - shelf.a1 * y + s.shelf2;
     s.shelf2 = shelf.b2 * x - shelf.a2 * y;
 
-    const double z = highPass.b0 * y + s.highPass1;
+    const V z = highPass.b0 * y + s.highPass1;
     s.highPass1 = highPass.b1 * y - highPass.a1 * z + s.highPass2;
     s.highPass2 = highPass.b2 * y - highPass.a2 * z;
     return z;

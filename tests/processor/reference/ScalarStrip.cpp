@@ -428,6 +428,33 @@ void process (EqSection& eq, double* left, double* right, int n, int phase) noex
 
 //==============================================================================
 // Compressor
+double kWeight (const KWeightingBiquad& shelf, const KWeightingBiquad& highPass, KWeightingState& s, double x) noexcept
+{
+    const double y = shelf.b0 * x + s.shelf1;
+    s.shelf1 = shelf.b1 * x - shelf.a1 * y + s.shelf2;
+    s.shelf2 = shelf.b2 * x - shelf.a2 * y;
+    const double z = highPass.b0 * y + s.highPass1;
+    s.highPass1 = highPass.b1 * y - highPass.a1 * z + s.highPass2;
+    s.highPass2 = highPass.b2 * y - highPass.a2 * z;
+    return z;
+}
+
+void measure (LoudnessMatch& m, double dryLeft, double dryRight, double wetLeft, double wetRight, bool hasRight) noexcept
+{
+    const double dl = kWeight (m.kShelf, m.kHighPass, m.dryState[0], dryLeft);
+    const double wl = kWeight (m.kShelf, m.kHighPass, m.wetState[0], wetLeft);
+    m.drySum += dl * dl;
+    m.wetSum += wl * wl;
+    if (hasRight)
+    {
+        const double dr = kWeight (m.kShelf, m.kHighPass, m.dryState[1], dryRight);
+        const double wr = kWeight (m.kShelf, m.kHighPass, m.wetState[1], wetRight);
+        m.drySum += dr * dr;
+        m.wetSum += wr * wr;
+    }
+    ++m.count;
+}
+
 void process (CompSection& c, double* left, double* right, int n, int phase) noexcept
 {
     forEachControlSpan (
@@ -460,7 +487,7 @@ void process (CompSection& c, double* left, double* right, int n, int phase) noe
                 c.reductionDb = (1.0 - k) * target + k * c.reductionDb;
                 const double g = std::exp (c.reductionDb * 0.1151292546497022842);
                 if (c.autoMakeup)
-                    c.match.measure (xL, xR, g * xL, g * xR, right != nullptr);
+                    measure (c.match, xL, xR, g * xL, g * xR, right != nullptr);
                 const double G = g * c.makeupGain.next();
                 left[i] = blend (c, xL, G * xL);
                 if (right != nullptr)
