@@ -36,6 +36,25 @@ inline void store (StereoLanes v, double* left, double* right, int i) noexcept
     _mm_storeh_pd (right + i, v);
 }
 
+// A span's samples kept as doubles, each sample's channels side by side: width<V> doubles a sample.
+template <typename V>
+constexpr int width = (int) sizeof (V) / (int) sizeof (double);
+
+template <typename V>
+V loadAt (const double* buffer, int k) noexcept;
+
+template <>
+inline double loadAt<double> (const double* buffer, int k) noexcept { return buffer[k]; }
+
+template <>
+inline StereoLanes loadAt<StereoLanes> (const double* buffer, int k) noexcept
+{
+    return StereoLanes::load_unaligned (buffer + 2 * k);
+}
+
+inline void storeAt (double v, double* buffer, int k) noexcept { buffer[k] = v; }
+inline void storeAt (StereoLanes v, double* buffer, int k) noexcept { v.store_unaligned (buffer + 2 * k); }
+
 // One value per channel gathered from, and scattered back to, per-channel state.
 template <typename V>
 V join (double left, double right) noexcept;

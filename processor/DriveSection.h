@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/ChannelLanes.h"
 #include "processor/ChannelStripSettings.h"
 #include "processor/SectionPattern.h"
 
@@ -9,7 +10,7 @@ struct DriveChannelState
     double emphasis = 0.0;   // integrator of the stage-1 emphasis low-pass
     double deemphasis = 0.0; // integrator of the stage-1 de-emphasis low-pass
     double prevInput = 0.0;  // the shaper's previous input, after the pre gain
-    double prevF1 = 0.0;     // stages 1 and 2: first antiderivative at prevInput
+    double prevF1 = 0.0;     // stage 2: first antiderivative at prevInput
     double prevF2 = 0.0;     // stage 2: second antiderivative at prevInput
     double prevHalf = 0.0;   // stage 2: the second half-term of the previous sample
     double droop = 0.0;      // the droop compensator's previous output
@@ -53,23 +54,56 @@ public:
 private:
     void setShelfAndSag (double fs) noexcept;
     void updateGains() noexcept;
-    void runStage (int j, double xL, double xR, bool stereo, double& yL, double& yR) noexcept;
     void processChunk (double* left, double* right, int start, int count) noexcept;
+
+    // The span's samples of every channel go through a stage in laid-out buffers (ChannelLanes.h):
+    // in, then out, n samples.
+    template <typename V>
+    void processLanes (double* left, double* right, int start, int count) noexcept;
+    template <typename V>
+    void runStage (int j, const double* in, double* out, int n) noexcept;
+    template <typename V>
+    void runTanhStage (const double* in, double* out, int n) noexcept;
+    template <typename V>
+    void runSoftClipStage (const double* in, double* out, int n) noexcept;
+    template <typename V>
+    void runSagStage (const double* in, double* out, int n) noexcept;
 };
 
-// One sample of stage j on one channel, with this sample's positive and negative ceilings.
-double driveStageSample (const DriveSection& section, int j, DriveChannelState& state, double x, double up,
-                         double down) noexcept;
+// The shapers and their antiderivatives, for one channel (doubles) or all of them at once (lanes).
 
 // A clipper at +up and -down with a parabolic knee of width 2k centred on each ceiling.
-double softClip (double x, double up, double down, double k) noexcept;
+template <typename V>
+V softClip (V x, double up, double down, double k) noexcept
+{
+    const auto positive = x >= V (0.0);
+    const V c = lanes::select (positive, V (up), V (down));
+    const V a = lanes::abs (x);
+    const V t = c - k;
+    const V knee = a - (a - t) * (a - t) / (4.0 * k);
+    const V y = lanes::select (a <= t, a, lanes::select (a < t + 2.0 * k, knee, c));
+    return lanes::select (positive, y, -y);
+}
 
 // First and second antiderivatives of one side of softClip with ceiling c, for a >= 0.
-double softClipIntegral (double a, double c, double k) noexcept;
-double softClipIntegral2 (double a, double c, double k) noexcept;
+template <typename V, typename C>
+V softClipIntegral (V a, C ceiling, double k) noexcept
+{
+    const V c = ceiling;
+    const V t = c - k, h = c + k;
+    const V below = a * a * 0.5;
+    const V knee = a * a * 0.5 - (a - t) * (a - t) * (a - t) / (12.0 * k);
+    const V above = h * h * 0.5 - (2.0 / 3.0) * k * k + c * (a - h);
+    return lanes::select (a <= t, below, lanes::select (a < h, knee, above));
+}
 
-// Antiderivative of tanh (x + 0.2) - tanh (0.2), free of overflow.
-double biasedTanhIntegral (double x) noexcept;
-
-// Antiderivative of stage 3's curve: the asymmetric clipper less a dead zone of width s.
-double sagClipIntegral (double x, double up, double down, double s) noexcept;
+template <typename V>
+V softClipIntegral2 (V a, double c, double k) noexcept
+{
+    const double t = c - k, h = c + k;
+    const V d = a - t;
+    const V below = a * a * a / 6.0;
+    const V knee = a * a * a / 6.0 - d * d * d * d / (48.0 * k);
+    const V above = h * h * h / 6.0 - k * k * k / 3.0 + (h * h * 0.5 - (2.0 / 3.0) * k * k) * (a - h) + c * 0.5 * (a - h) * (a - h);
+    return lanes::select (a <= V (t), below, lanes::select (a < V (h), knee, above));
+}
