@@ -209,11 +209,15 @@ namespace
 // Without a slot crossfade, the bands that run go sample by sample in series, so that the
 // recursions of all of them overlap in the pipeline; their states stay in registers.
 template <typename V, int numRunning>
-void runInSeries (const SvfCoefficients* coeffs, SvfState* const* states, double* l, double* r, int count) noexcept
+void runInSeries (const SvfCoefficients* const* running, SvfState* const* states, double* l, double* r, int count) noexcept
 {
+    SvfLaneCoefficients<V> coeffs[numRunning];
     SvfLaneState<V> st[numRunning];
     for (int b = 0; b < numRunning; ++b)
+    {
+        coeffs[b] = SvfLaneCoefficients<V> (*running[b]);
         st[b] = SvfLaneState<V> (states[b]);
+    }
 
     for (int i = 0; i < count; ++i)
     {
@@ -228,7 +232,7 @@ void runInSeries (const SvfCoefficients* coeffs, SvfState* const* states, double
 }
 
 template <typename V>
-V runSlot (const SvfCoefficients& c, SvfLaneState<V>& st, V x) noexcept
+V runSlot (const SvfLaneCoefficients<V>& c, SvfLaneState<V>& st, V x) noexcept
 {
     return c.identity ? x : svfProcessSample (c, st, x);
 }
@@ -252,7 +256,7 @@ void EqSection::processLanes (double* l, double* r, int count) noexcept
         }
     }
 
-    SvfCoefficients running[numBands];
+    const SvfCoefficients* running[numBands];
     SvfState* states[numBands];
     int numRunning = 0;
     bool crossfading = false;
@@ -261,7 +265,7 @@ void EqSection::processLanes (double* l, double* r, int count) noexcept
         crossfading = crossfading || band.slotMix < 1.0;
         if (! band.coeffs[band.slot].identity)
         {
-            running[numRunning] = band.coeffs[band.slot];
+            running[numRunning] = &band.coeffs[band.slot];
             states[numRunning++] = &band.state[2 * band.slot];
         }
     }
@@ -306,7 +310,7 @@ void EqSection::processBand (EqBand& band, double* l, double* r, int count) noex
     // A shelf/bell crossfade: both slots run and their outputs are blended.
     if (band.slotMix < 1.0)
     {
-        const SvfCoefficients now = band.coeffs[band.slot], before = band.coeffs[band.prevSlot];
+        const SvfLaneCoefficients<V> now (band.coeffs[band.slot]), before (band.coeffs[band.prevSlot]);
         SvfLaneState<V> nowState (&band.state[2 * band.slot]), beforeState (&band.state[2 * band.prevSlot]);
         for (; i < count && band.slotMix < 1.0; ++i)
         {
@@ -322,10 +326,10 @@ void EqSection::processBand (EqBand& band, double* l, double* r, int count) noex
             clearStates (band, band.prevSlot);
     }
 
-    const SvfCoefficients c = band.coeffs[band.slot];
-    if (c.identity || i == count)
+    if (band.coeffs[band.slot].identity || i == count)
         return;
 
+    const SvfLaneCoefficients<V> c (band.coeffs[band.slot]);
     SvfLaneState<V> st (&band.state[2 * band.slot]);
     for (; i < count; ++i)
         lanes::store (svfProcessSample (c, st, lanes::load<V> (l, r, i)), l, r, i);

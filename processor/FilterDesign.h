@@ -89,6 +89,21 @@ inline V svfProcessSample (const Coefficients& c, State& s, V x) noexcept
     return c.m0 * x + c.m1 * band + c.m2 * low;
 }
 
+// The coefficients spread over the lanes once, before a sample loop, rather than at every use.
+template <typename V>
+struct SvfLaneCoefficients
+{
+    V a1 {}, a2 {}, a3 {}, m0 {}, m1 {}, m2 {};
+    bool identity = true;
+
+    SvfLaneCoefficients() = default;
+
+    explicit SvfLaneCoefficients (const SvfCoefficients& c) noexcept
+        : a1 (c.a1), a2 (c.a2), a3 (c.a3), m0 (c.m0), m1 (c.m1), m2 (c.m2), identity (c.identity)
+    {
+    }
+};
+
 // The integrator states of a filter's channels while a sample loop runs: loaded from the
 // per-channel states (left, then right beside it) before the loop and stored back after it.
 template <typename V>

@@ -31,7 +31,7 @@ void stepFilterMix (PassFilter& f) noexcept
 
 // One filter on one sample of every channel, faded by its own mix; a filter at mix 0 does not run.
 template <typename V>
-V runFilter (const PassFilter& f, const SvfCoefficients& c, SvfLaneState<V>& s, V x) noexcept
+V runFilter (const PassFilter& f, const SvfLaneCoefficients<V>& c, SvfLaneState<V>& s, V x) noexcept
 {
     if (f.mix == 0.0)
         return x;
@@ -85,6 +85,9 @@ BiquadCoefficients designPassBiquad (bool highPass, double fc, double fs) noexce
 
 void designPassFilter (double sampleRate, PassFilter& filter) noexcept
 {
+    if (filter.logFreq.current == filter.designedLogFreq)
+        return;
+    filter.designedLogFreq = filter.logFreq.current;
     filter.coeffs = toSvfCoefficients (designPassBiquad (filter.isHighPass, std::exp (filter.logFreq.current), sampleRate));
 }
 
@@ -112,6 +115,7 @@ void FilterSection::prepare (double fs) noexcept
     {
         f->mixStep = mixStepFor (fs);
         f->mix = 0.0;
+        f->designedLogFreq = std::numeric_limits<double>::quiet_NaN(); // the rate changed
         clearState (*f);
     }
     hpFilter.isHighPass = true;
@@ -170,7 +174,7 @@ void FilterSection::processChunk (double* left, double* right, int start, int co
 template <typename V>
 void FilterSection::processLanes (double* left, double* right, int start, int count) noexcept
 {
-    const SvfCoefficients hp = hpFilter.coeffs, lp = lpFilter.coeffs;
+    const SvfLaneCoefficients<V> hp (hpFilter.coeffs), lp (lpFilter.coeffs);
     SvfLaneState<V> hpState (hpFilter.state), lpState (lpFilter.state);
 
     for (int i = start; i < start + count; ++i)

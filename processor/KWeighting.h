@@ -10,6 +10,18 @@ struct KWeightingBiquad
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
 };
 
+// A stage's coefficients spread over the lanes once, before a sample loop.
+template <typename V>
+struct KWeightingBiquadLanes
+{
+    V b0, b1, b2, a1, a2;
+
+    explicit KWeightingBiquadLanes (const KWeightingBiquad& c) noexcept
+        : b0 (c.b0), b1 (c.b1), b2 (c.b2), a1 (c.a1), a2 (c.a2)
+    {
+    }
+};
+
 struct KWeightingFilters
 {
     KWeightingBiquad shelf;
@@ -26,9 +38,9 @@ struct KWeightingState
 KWeightingFilters designKWeighting (double sampleRate) noexcept;
 
 // One sample through the shelf and then the high-pass; of one channel (doubles) or of all of them
-// (the lanes of a register, with the memories in lanes too).
-template <typename State, typename V>
-inline V kWeight (const KWeightingBiquad& shelf, const KWeightingBiquad& highPass, State& s, V x) noexcept
+// (the lanes of a register, with the memories and the coefficients in lanes too).
+template <typename Biquad, typename State, typename V>
+inline V kWeight (const Biquad& shelf, const Biquad& highPass, State& s, V x) noexcept
 {
     const V y = shelf.b0 * x + s.shelf1;
     s.shelf1 = shelf.b1 * x - shelf.a1 * y + s.shelf2;

@@ -104,7 +104,7 @@ public:
 
 private:
     LoudnessMatch& match;
-    const KWeightingBiquad shelf, highPass;
+    const KWeightingBiquadLanes<V> shelf, highPass;
     KWeightingLanes<V> dry, wet;
     double drySum, wetSum;
     int count;
