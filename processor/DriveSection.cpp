@@ -333,17 +333,20 @@ void DriveSection::runSagStage (const double* in, double* out, int n) noexcept
     // The ceilings sag with the envelope of the louder channel, which follows the section's input
     // alone; each sample uses the envelope before that sample moved it.
     double up[maxSpan], down[maxSpan];
+    double envelope = stageState.sagEnvelope;
+    const double sag = 0.5 * amount.current;
     for (int k = 0; k < n; ++k)
     {
-        const double q = 1.0 / (1.0 + 0.5 * amount.current * stageState.sagEnvelope);
+        const double q = 1.0 / (1.0 + sag * envelope);
         up[k] = positiveCeiling * q;
         down[k] = negativeCeiling * q;
 
         const double peak = lanes::linkedMax (lanes::abs (lanes::loadAt<V> (in, k)));
         const double u = std::min (1.0, peak * pre / negativeCeiling);
-        const double coeff = u > stageState.sagEnvelope ? sagAttack : sagRelease;
-        stageState.sagEnvelope = (1.0 - coeff) * u + coeff * stageState.sagEnvelope;
+        const double coeff = u > envelope ? sagAttack : sagRelease;
+        envelope = (1.0 - coeff) * u + coeff * envelope;
     }
+    stageState.sagEnvelope = envelope;
 
     // The dead zone's antiderivative s^2 log cosh (x / s); slot 0 for the previous sample.
     double shaped[(maxSpan + 1) * 2], deadZone[(maxSpan + 1) * 2];

@@ -85,14 +85,15 @@ V softClip (V x, double up, double down, double k) noexcept
     return lanes::select (positive, y, -y);
 }
 
-// First and second antiderivatives of one side of softClip with ceiling c, for a >= 0.
+// First and second antiderivatives of one side of softClip with ceiling c, for a >= 0. The knee's
+// divisor is inverted once, where it is shared by every lane and every call of the sample.
 template <typename V, typename C>
 V softClipIntegral (V a, C ceiling, double k) noexcept
 {
     const V c = ceiling;
     const V t = c - k, h = c + k;
     const V below = a * a * 0.5;
-    const V knee = a * a * 0.5 - (a - t) * (a - t) * (a - t) / (12.0 * k);
+    const V knee = a * a * 0.5 - (a - t) * (a - t) * (a - t) * (1.0 / (12.0 * k));
     const V above = h * h * 0.5 - (2.0 / 3.0) * k * k + c * (a - h);
     return lanes::select (a <= t, below, lanes::select (a < h, knee, above));
 }
@@ -103,7 +104,7 @@ V softClipIntegral2 (V a, double c, double k) noexcept
     const double t = c - k, h = c + k;
     const V d = a - t;
     const V below = a * a * a / 6.0;
-    const V knee = a * a * a / 6.0 - d * d * d * d / (48.0 * k);
+    const V knee = a * a * a / 6.0 - d * d * d * d * (1.0 / (48.0 * k));
     const V above = h * h * h / 6.0 - k * k * k / 3.0 + (h * h * 0.5 - (2.0 / 3.0) * k * k) * (a - h) + c * 0.5 * (a - h) * (a - h);
     return lanes::select (a <= V (t), below, lanes::select (a < V (h), knee, above));
 }
