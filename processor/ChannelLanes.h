@@ -107,14 +107,28 @@ inline double exp (double x) noexcept { return std::exp (x); }
 inline double log1p (double x) noexcept { return std::log1p (x); }
 inline double tanh (double x) noexcept { return std::tanh (x); }
 
-inline StereoLanes abs (StereoLanes x) noexcept { return xsimd::abs (x); }
+// The same for a register of any width: the stereo pair, or the wider batches of the kernels
+// built for other instruction sets (a template per width, so none stands in for another).
+template <class A>
+using Batch = xsimd::batch<double, A>;
+
+template <class A>
+inline Batch<A> abs (Batch<A> x) noexcept { return xsimd::abs (x); }
 // The same operand order as std::min and std::max: the first argument wins a tie.
-inline StereoLanes min (StereoLanes a, StereoLanes b) noexcept { return xsimd::select (b < a, b, a); }
-inline StereoLanes max (StereoLanes a, StereoLanes b) noexcept { return xsimd::select (a < b, b, a); }
-inline StereoLanes select (StereoLanes::batch_bool_type c, StereoLanes a, StereoLanes b) noexcept { return xsimd::select (c, a, b); }
-inline bool all (StereoLanes::batch_bool_type c) noexcept { return xsimd::all (c); }
-inline bool any (StereoLanes::batch_bool_type c) noexcept { return xsimd::any (c); }
-inline StereoLanes exp (StereoLanes x) noexcept { return xsimd::exp (x); }
-inline StereoLanes log1p (StereoLanes x) noexcept { return xsimd::log1p (x); }
-inline StereoLanes tanh (StereoLanes x) noexcept { return xsimd::tanh (x); }
+template <class A>
+inline Batch<A> min (Batch<A> a, Batch<A> b) noexcept { return xsimd::select (b < a, b, a); }
+template <class A>
+inline Batch<A> max (Batch<A> a, Batch<A> b) noexcept { return xsimd::select (a < b, b, a); }
+template <class A>
+inline Batch<A> select (typename Batch<A>::batch_bool_type c, Batch<A> a, Batch<A> b) noexcept { return xsimd::select (c, a, b); }
+template <class A>
+inline bool all (xsimd::batch_bool<double, A> c) noexcept { return xsimd::all (c); }
+template <class A>
+inline bool any (xsimd::batch_bool<double, A> c) noexcept { return xsimd::any (c); }
+template <class A>
+inline Batch<A> exp (Batch<A> x) noexcept { return xsimd::exp (x); }
+template <class A>
+inline Batch<A> log1p (Batch<A> x) noexcept { return xsimd::log1p (x); }
+template <class A>
+inline Batch<A> tanh (Batch<A> x) noexcept { return xsimd::tanh (x); }
 } // namespace lanes

@@ -1,5 +1,6 @@
 #include "processor/DriveSection.h"
 
+#include "processor/DriveKernels.h"
 #include "processor/VectorMaths.h"
 
 #include <algorithm>
@@ -320,7 +321,8 @@ void DriveSection::runSoftClipStage (const double* in, double* out, int n) noexc
 }
 
 // Stage 3: an asymmetric clipper whose ceilings sag with the signal envelope, less a small dead
-// zone softness * tanh (x / softness) around zero.
+// zone softness * tanh (x / softness) around zero. Only the envelope and the DC blocker need the
+// sample before; the shaper itself runs over the whole span at once (DriveKernels.h).
 template <typename V>
 void DriveSection::runSagStage (const double* in, double* out, int n) noexcept
 {
@@ -332,14 +334,19 @@ void DriveSection::runSagStage (const double* in, double* out, int n) noexcept
 
     // The ceilings sag with the envelope of the louder channel, which follows the section's input
     // alone; each sample uses the envelope before that sample moved it.
-    double up[maxSpan], down[maxSpan];
+    double up[maxSpan * 2], down[maxSpan * 2], knee[maxSpan * 2];
     double envelope = stageState.sagEnvelope;
     const double sag = 0.5 * amount.current;
     for (int k = 0; k < n; ++k)
     {
         const double q = 1.0 / (1.0 + sag * envelope);
-        up[k] = positiveCeiling * q;
-        down[k] = negativeCeiling * q;
+        const double hi = positiveCeiling * q, lo = negativeCeiling * q;
+        for (int c = 0; c < w; ++c)
+        {
+            up[k * w + c] = hi;
+            down[k * w + c] = lo;
+            knee[k * w + c] = 0.9 * std::min (hi, lo);
+        }
 
         const double peak = lanes::linkedMax (lanes::abs (lanes::loadAt<V> (in, k)));
         const double u = std::min (1.0, peak * pre / negativeCeiling);
@@ -348,8 +355,9 @@ void DriveSection::runSagStage (const double* in, double* out, int n) noexcept
     }
     stageState.sagEnvelope = envelope;
 
-    // The dead zone's antiderivative s^2 log cosh (x / s); slot 0 for the previous sample.
-    double shaped[(maxSpan + 1) * 2], deadZone[(maxSpan + 1) * 2];
+    // The shaper's inputs and the dead zone's antiderivative s^2 log cosh (x / s); slot 0 for
+    // the previous sample.
+    double shaped[(maxSpan + 1) * 2], deadZone[(maxSpan + 1) * 2], shaper[maxSpan * 2];
     lanes::storeAt (st.prevInput, shaped, 0);
     for (int k = 1; k <= n; ++k)
         lanes::storeAt (lanes::loadAt<V> (in, k - 1) * pre, shaped, k);
@@ -366,33 +374,22 @@ void DriveSection::runSagStage (const double* in, double* out, int n) noexcept
         std::fill (deadZone, deadZone + (n + 1) * w, 0.0);
     }
 
-    V prevDeadZone = lanes::loadAt<V> (deadZone, 0);
-    for (int k = 1; k <= n; ++k)
-    {
-        const V x = lanes::loadAt<V> (shaped, k);
-        const V e = x - st.prevInput;
-        const double hi = up[k - 1], lo = down[k - 1], knee = 0.9 * std::min (hi, lo);
-        const V xDeadZone = lanes::loadAt<V> (deadZone, k);
+    SagShaperSpan span;
+    span.shaped = shaped;
+    span.deadZone = deadZone;
+    span.up = up;
+    span.down = down;
+    span.knee = knee;
+    span.softness = s;
+    span.inverseSoftness = inverseSoftness;
+    span.values = n * w;
+    span.width = w;
+    span.out = shaper;
+    sagShaper (span);
 
-        // Both antiderivatives with this sample's ceilings.
-        const V xCeiling = lanes::select (x >= V (0.0), V (hi), V (lo));
-        const V prevCeiling = lanes::select (st.prevInput >= V (0.0), V (hi), V (lo));
-        const V f = softClipIntegral (lanes::abs (x), xCeiling, knee) - xDeadZone;
-        const V prevF = softClipIntegral (lanes::abs (st.prevInput), prevCeiling, knee) - prevDeadZone;
-
-        const auto useFormula = lanes::abs (e) > V (1e-5);
-        V y = (f - prevF) / safeStep (useFormula, e);
-        if (! lanes::all (useFormula))
-        {
-            const V m = (x + st.prevInput) * 0.5;
-            const V dead = s > 0.0 ? s * lanes::tanh (m * inverseSoftness) : V (0.0);
-            y = lanes::select (useFormula, y, softClip (m, hi, lo, knee) - dead);
-        }
-        st.prevInput = x;
-        prevDeadZone = xDeadZone;
-
-        lanes::storeAt (st.blockDc (y * post, dcPole), out, k - 1);
-    }
+    for (int k = 0; k < n; ++k)
+        lanes::storeAt (st.blockDc (lanes::loadAt<V> (shaper, k) * post, dcPole), out, k);
+    st.prevInput = lanes::loadAt<V> (shaped, n);
     st.storeTo (stageState);
 }
 
