@@ -66,20 +66,11 @@ void ExpKernel::operator() (Arch, double* values, int n) const noexcept
     detail::forEachBatch<Arch> (values, n, [] (auto x) { return xsimd::exp (x); });
 }
 
-// From u = 20 on, log1p (exp (-2u)) is below 4.3e-18, less than half a step of u's last bit, so
-// u + log1p (exp (-2u)) is u exactly: a batch whose values all lie there skips both functions
-// and gets the very same results.
 template <class Arch>
 void LogCoshKernel::operator() (Arch, double* values, int n) const noexcept
 {
     detail::forEachBatch<Arch> (values, n,
-                                [] (auto u)
-                                {
-                                    constexpr double ln2 = 0.6931471805599453;
-                                    if (xsimd::all (u >= decltype (u) (20.0)))
-                                        return u - ln2;
-                                    return u + xsimd::log1p (xsimd::exp (-2.0 * u)) - ln2;
-                                });
+                                [] (auto u) { return u + xsimd::log1p (xsimd::exp (-2.0 * u)) - 0.6931471805599453; });
 }
 } // namespace vectormaths
 
