@@ -42,7 +42,7 @@ void CompSection::prepare (double fs) noexcept
 
 double CompSection::tableMakeupDb() const noexcept
 {
-    return autoMakeup ? autoMakeupTable (threshold, ratio) : 0.0;
+    return autoMakeup ? tableDb : 0.0;
 }
 
 double CompSection::makeupTargetGain() const noexcept
@@ -59,6 +59,7 @@ void CompSection::apply (const ChannelStripSettings& s, bool force) noexcept
     threshold = clampSetting (s.compThr, -60.0, 0.0, -20.0);
     ratio = clampSetting (s.compRatio, 1.0, 20.0, 4.0);
     slope = 1.0 / ratio - 1.0;
+    tableDb = autoMakeupTable (threshold, ratio); // looked up here, not at every control tick
     attackCoef = timeCoef (clampSetting (s.compAtt, 0.1, 100.0, 10.0), sampleRate);
     releaseCoef = timeCoef (clampSetting (s.compRel, 10.0, 2000.0, 150.0), sampleRate);
     makeupDb = clampSetting (s.compMakeup, -12.0, 24.0, 0.0);

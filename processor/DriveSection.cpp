@@ -153,6 +153,9 @@ void DriveSection::apply (const ChannelStripSettings& settings, bool force) noex
 void DriveSection::updateGains() noexcept
 {
     const double a = amount.current;
+    if (a == gainsAmount) // apply runs every block; the powers only when the amount moved
+        return;
+    gainsAmount = a;
     const double c = 24.0 * (1.0 - a);
     const double tanhBias = std::tanh (bias);
     preGain[0] = dbToGain (-7.0 - c);

@@ -4,6 +4,8 @@
 #include "processor/DriveShapers.h"
 #include "processor/SectionPattern.h"
 
+#include <limits>
+
 // One channel's memory in one drive stage; all zero when cleared.
 struct DriveChannelState
 {
@@ -47,6 +49,7 @@ public:
     double preGain[3] {};
     double postGain[3] {};
     double softness = 0.0; // width of stage 3's dead zone at the shaper
+    double gainsAmount = std::numeric_limits<double>::quiet_NaN(); // the amount the gains are for
     double shelfG = 0.0, shelfK = 0.0, shelfGK = 0.0;
     double dcPole = 0.999;
     double sagAttack = 0.0, sagRelease = 0.0;
