@@ -18,6 +18,23 @@ double sanitised (float x) noexcept
     return std::isfinite (x) ? std::clamp ((double) x, -largestInput, largestInput) : 0.0;
 }
 
+// Runs a sample loop with the gain of each sample. A gain that is not ramping is the same for
+// every sample, and the loop then has nothing to carry from one sample to the next.
+template <typename PerSample>
+void applyGain (GainRamp& gain, int n, PerSample&& perSample) noexcept
+{
+    if (gain.samplesLeft <= 0)
+    {
+        const double g = gain.current;
+        for (int i = 0; i < n; ++i)
+            perSample (i, g);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+        perSample (i, gain.next());
+}
+
 // The fader is silent below -80 dB.
 double faderGainFor (double position) noexcept
 {
@@ -122,13 +139,12 @@ void ChannelStripEngine::processChunk (float* left, float* right, int n) noexcep
     auto* activeL = work[activeLeft].data();
     auto* activeR = right != nullptr ? work[activeRight].data() : nullptr;
 
-    for (int i = 0; i < n; ++i)
-    {
-        const double g = inputGain.next();
-        activeL[i] = sanitised (left[i]) * g;
-        if (activeR != nullptr)
-            activeR[i] = sanitised (right[i]) * g;
-    }
+    applyGain (inputGain, n, [&] (int i, double g)
+               {
+                   activeL[i] = sanitised (left[i]) * g;
+                   if (activeR != nullptr)
+                       activeR[i] = sanitised (right[i]) * g;
+               });
 
     if (crossfading)
     {
@@ -154,13 +170,12 @@ void ChannelStripEngine::processChunk (float* left, float* right, int n) noexcep
         strip (activeStrip).process (activeL, activeR, n, controlPhase);
     }
 
-    for (int i = 0; i < n; ++i)
-    {
-        const double g = faderGain.next();
-        left[i] = (float) (activeL[i] * g);
-        if (right != nullptr)
-            right[i] = (float) (activeR[i] * g);
-    }
+    applyGain (faderGain, n, [&] (int i, double g)
+               {
+                   left[i] = (float) (activeL[i] * g);
+                   if (right != nullptr)
+                       right[i] = (float) (activeR[i] * g);
+               });
 
     controlPhase = (controlPhase + n) % controlInterval;
 
