@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -15,24 +16,16 @@ constexpr double largestInput = 1.0e5; // +100 dBFS
 
 double sanitised (float x) noexcept
 {
-    return std::isfinite (x) ? std::clamp ((double) x, -largestInput, largestInput) : 0.0;
+    const double v = x;
+    return std::abs (v) <= std::numeric_limits<float>::max() ? std::clamp (v, -largestInput, largestInput) : 0.0;
 }
 
-// Runs a sample loop with the gain of each sample. A gain that is not ramping is the same for
-// every sample, and the loop then has nothing to carry from one sample to the next.
-template <typename PerSample>
-void applyGain (GainRamp& gain, int n, PerSample&& perSample) noexcept
+// The gain of every sample of a chunk, so that the channels' loops carry nothing from one sample
+// to the next.
+void fillGains (GainRamp& gain, double* gains, int n) noexcept
 {
-    if (gain.samplesLeft <= 0)
-    {
-        const double g = gain.current;
-        for (int i = 0; i < n; ++i)
-            perSample (i, g);
-        return;
-    }
-
     for (int i = 0; i < n; ++i)
-        perSample (i, gain.next());
+        gains[i] = gain.next();
 }
 
 // The fader is silent below -80 dB.
@@ -139,12 +132,13 @@ void ChannelStripEngine::processChunk (float* left, float* right, int n) noexcep
     auto* activeL = work[activeLeft].data();
     auto* activeR = right != nullptr ? work[activeRight].data() : nullptr;
 
-    applyGain (inputGain, n, [&] (int i, double g)
-               {
-                   activeL[i] = sanitised (left[i]) * g;
-                   if (activeR != nullptr)
-                       activeR[i] = sanitised (right[i]) * g;
-               });
+    double gains[maxChunk];
+    fillGains (inputGain, gains, n);
+    for (int i = 0; i < n; ++i)
+        activeL[i] = sanitised (left[i]) * gains[i];
+    if (activeR != nullptr)
+        for (int i = 0; i < n; ++i)
+            activeR[i] = sanitised (right[i]) * gains[i];
 
     if (crossfading)
     {
@@ -170,12 +164,12 @@ void ChannelStripEngine::processChunk (float* left, float* right, int n) noexcep
         strip (activeStrip).process (activeL, activeR, n, controlPhase);
     }
 
-    applyGain (faderGain, n, [&] (int i, double g)
-               {
-                   left[i] = (float) (activeL[i] * g);
-                   if (right != nullptr)
-                       right[i] = (float) (activeR[i] * g);
-               });
+    fillGains (faderGain, gains, n);
+    for (int i = 0; i < n; ++i)
+        left[i] = (float) (activeL[i] * gains[i]);
+    if (right != nullptr)
+        for (int i = 0; i < n; ++i)
+            right[i] = (float) (activeR[i] * gains[i]);
 
     controlPhase = (controlPhase + n) % controlInterval;
 
