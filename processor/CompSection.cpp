@@ -27,7 +27,8 @@ double timeCoef (double ms, double fs) noexcept
     return std::exp (-1.0 / (ms * 0.001 * fs));
 }
 
-double dbToGain (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
+// The make-up runs at every control tick: an exponential, like the per-sample gain.
+double dbToGain (double dB) noexcept { return std::exp (dB * nepersPerDb); }
 } // namespace
 
 void CompSection::prepare (double fs) noexcept
