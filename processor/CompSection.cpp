@@ -149,17 +149,23 @@ void CompSection::processLanes (double* left, double* right, int start, int coun
     }
     vectormaths::exp (work, count);
 
-    LoudnessSpan<V> loudness (match);
+    // The loudness of the input and of its gain-reduced version, before the output replaces it.
+    if (autoMakeup)
+    {
+        LoudnessSpan<V> loudness (match);
+        for (int k = 0; k < count; ++k)
+        {
+            const V x = lanes::load<V> (left, right, start + k);
+            loudness.measure (x, work[k] * x);
+        }
+    }
+
     for (int k = 0; k < count; ++k)
     {
         stepMix();
         const int i = start + k;
         const V x = lanes::load<V> (left, right, i);
-        const double g = work[k];
-        if (autoMakeup)
-            loudness.measure (x, g * x);
-
-        const double G = g * makeupGain.next();
+        const double G = work[k] * makeupGain.next();
         lanes::store (blend (x, G * x), left, right, i);
     }
 }

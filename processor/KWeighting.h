@@ -38,7 +38,8 @@ struct KWeightingState
 KWeightingFilters designKWeighting (double sampleRate) noexcept;
 
 // One sample through the shelf and then the high-pass; of one channel (doubles) or of all of them
-// (the lanes of a register, with the memories and the coefficients in lanes too).
+// (the lanes of a register, with the memories and the coefficients in lanes too). The high-pass
+// numerator is 1, -2, 1 at every rate: its products are exact, and left to additions.
 template <typename Biquad, typename State, typename V>
 inline V kWeight (const Biquad& shelf, const Biquad& highPass, State& s, V x) noexcept
 {
@@ -46,8 +47,8 @@ inline V kWeight (const Biquad& shelf, const Biquad& highPass, State& s, V x) no
     s.shelf1 = shelf.b1 * x - shelf.a1 * y + s.shelf2;
     s.shelf2 = shelf.b2 * x - shelf.a2 * y;
 
-    const V z = highPass.b0 * y + s.highPass1;
-    s.highPass1 = highPass.b1 * y - highPass.a1 * z + s.highPass2;
-    s.highPass2 = highPass.b2 * y - highPass.a2 * z;
+    const V z = y + s.highPass1;
+    s.highPass1 = -2.0 * y - highPass.a1 * z + s.highPass2;
+    s.highPass2 = y - highPass.a2 * z;
     return z;
 }
