@@ -133,7 +133,9 @@ void CompSection::processLanes (double* left, double* right, int start, int coun
     }
     vectormaths::log (work, count);
 
-    // Static curve with a 6 dB soft knee centred on the threshold, then the attack and release.
+    // Static curve with a 6 dB soft knee centred on the threshold, then the attack and release;
+    // 1 - c taken once for each coefficient, out of the recursion.
+    const double attackRest = 1.0 - attackCoef, releaseRest = 1.0 - releaseCoef;
     for (int k = 0; k < count; ++k)
     {
         const double over = dbPerNeper * work[k] - threshold;
@@ -143,8 +145,10 @@ void CompSection::processLanes (double* left, double* right, int start, int coun
         else if (over >= -3.0)
             target = (over + 3.0) * slope * (over + 3.0) / 12.0;
 
-        const double c = reductionDb > target ? attackCoef : releaseCoef;
-        reductionDb = (1.0 - c) * target + c * reductionDb;
+        const bool attacking = reductionDb > target;
+        const double c = attacking ? attackCoef : releaseCoef;
+        const double rest = attacking ? attackRest : releaseRest;
+        reductionDb = rest * target + c * reductionDb;
         work[k] = reductionDb * nepersPerDb;
     }
     vectormaths::exp (work, count);

@@ -340,6 +340,7 @@ void DriveSection::runSagStage (const double* in, double* out, int n) noexcept
     double up[maxSpan * 2], down[maxSpan * 2], knee[maxSpan * 2];
     double envelope = stageState.sagEnvelope;
     const double sag = 0.5 * amount.current;
+    const double attackRest = 1.0 - sagAttack, releaseRest = 1.0 - sagRelease; // out of the recursion
     for (int k = 0; k < n; ++k)
     {
         const double q = 1.0 / (1.0 + sag * envelope);
@@ -353,8 +354,8 @@ void DriveSection::runSagStage (const double* in, double* out, int n) noexcept
 
         const double peak = lanes::linkedMax (lanes::abs (lanes::loadAt<V> (in, k)));
         const double u = std::min (1.0, peak * pre / negativeCeiling);
-        const double coeff = u > envelope ? sagAttack : sagRelease;
-        envelope = (1.0 - coeff) * u + coeff * envelope;
+        const bool rising = u > envelope;
+        envelope = (rising ? attackRest : releaseRest) * u + (rising ? sagAttack : sagRelease) * envelope;
     }
     stageState.sagEnvelope = envelope;
 
