@@ -133,8 +133,9 @@ void CompSection::processLanes (double* left, double* right, int start, int coun
     }
     vectormaths::log (work, count);
 
-    // Static curve with a 6 dB soft knee centred on the threshold, then the attack and release;
-    // 1 - c taken once for each coefficient, out of the recursion.
+    // Static curve with a 6 dB soft knee centred on the threshold, then the attack and release.
+    // Both smoothings are computed and the comparison picks one, so that the recursion waits
+    // for no choice; 1 - c is taken once for each coefficient.
     const double attackRest = 1.0 - attackCoef, releaseRest = 1.0 - releaseCoef;
     for (int k = 0; k < count; ++k)
     {
@@ -145,10 +146,9 @@ void CompSection::processLanes (double* left, double* right, int start, int coun
         else if (over >= -3.0)
             target = (over + 3.0) * slope * (over + 3.0) / 12.0;
 
-        const bool attacking = reductionDb > target;
-        const double c = attacking ? attackCoef : releaseCoef;
-        const double rest = attacking ? attackRest : releaseRest;
-        reductionDb = rest * target + c * reductionDb;
+        const double attacked = attackRest * target + attackCoef * reductionDb;
+        const double released = releaseRest * target + releaseCoef * reductionDb;
+        reductionDb = reductionDb > target ? attacked : released;
         work[k] = reductionDb * nepersPerDb;
     }
     vectormaths::exp (work, count);

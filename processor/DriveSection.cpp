@@ -340,7 +340,10 @@ void DriveSection::runSagStage (const double* in, double* out, int n) noexcept
     double up[maxSpan * 2], down[maxSpan * 2], knee[maxSpan * 2];
     double envelope = stageState.sagEnvelope;
     const double sag = 0.5 * amount.current;
-    const double attackRest = 1.0 - sagAttack, releaseRest = 1.0 - sagRelease; // out of the recursion
+    // Both smoothings are computed and the comparison picks one, so that the recursion waits for
+    // no choice; 1 - c is taken once for each coefficient, and the division by the ceiling once.
+    const double attackRest = 1.0 - sagAttack, releaseRest = 1.0 - sagRelease;
+    const double envelopeScale = pre / negativeCeiling;
     for (int k = 0; k < n; ++k)
     {
         const double q = 1.0 / (1.0 + sag * envelope);
@@ -353,9 +356,10 @@ void DriveSection::runSagStage (const double* in, double* out, int n) noexcept
         }
 
         const double peak = lanes::linkedMax (lanes::abs (lanes::loadAt<V> (in, k)));
-        const double u = std::min (1.0, peak * pre / negativeCeiling);
-        const bool rising = u > envelope;
-        envelope = (rising ? attackRest : releaseRest) * u + (rising ? sagAttack : sagRelease) * envelope;
+        const double u = std::min (1.0, peak * envelopeScale);
+        const double attacked = attackRest * u + sagAttack * envelope;
+        const double released = releaseRest * u + sagRelease * envelope;
+        envelope = u > envelope ? attacked : released;
     }
     stageState.sagEnvelope = envelope;
 
