@@ -96,7 +96,10 @@ void GateSection::processLanes (double* left, double* right, int n) noexcept
             rising = false;
         }
 
-        gain = rising ? std::min (gain + attackStep, 1.0) : std::max (gain * releaseFactor, floor);
+        // Both ways computed, then picked: the gain's recursion waits for no decision.
+        const double risen = std::min (gain + attackStep, 1.0);
+        const double fallen = std::max (gain * releaseFactor, floor);
+        gain = rising ? risen : fallen;
         lanes::store (blend (x, gain * x), left, right, i);
     }
 }
