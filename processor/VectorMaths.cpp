@@ -1,5 +1,6 @@
 #include "processor/VectorMaths.h"
 
+#include "processor/KernelDispatch.h"
 #include "processor/VectorMathsKernels.h"
 
 #define TARNWICK_EXTERN_KERNELS(Arch)                                                               \
@@ -16,9 +17,9 @@ namespace vectormaths
 namespace
 {
 // Chosen when the library is loaded, so the audio thread only ever calls through them.
-auto logDispatch = xsimd::dispatch<KernelArchs> (LogKernel {});
-auto expDispatch = xsimd::dispatch<KernelArchs> (ExpKernel {});
-auto logCoshDispatch = xsimd::dispatch<KernelArchs> (LogCoshKernel {});
+KernelDispatch<LogKernel> logDispatch;
+KernelDispatch<ExpKernel> expDispatch;
+KernelDispatch<LogCoshKernel> logCoshDispatch;
 } // namespace
 
 void log (double* values, int n) noexcept { logDispatch (values, n); }

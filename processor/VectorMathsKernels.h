@@ -25,9 +25,6 @@ struct LogCoshKernel
     void operator() (Arch, double* values, int n) const noexcept;
 };
 
-// The instruction sets the kernels are built for, best first.
-using KernelArchs = xsimd::arch_list<xsimd::avx512bw, xsimd::fma3<xsimd::avx2>, xsimd::sse2>;
-
 namespace detail
 {
 // Whole batches in place, then the tail through a batch padded with ones, a valid argument of
