@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -15,7 +16,16 @@ constexpr double largestInput = 1.0e5; // +100 dBFS
 
 double sanitised (float x) noexcept
 {
-    return std::isfinite (x) ? std::clamp ((double) x, -largestInput, largestInput) : 0.0;
+    const double v = x;
+    return std::abs (v) <= std::numeric_limits<float>::max() ? std::clamp (v, -largestInput, largestInput) : 0.0;
+}
+
+// The gain of every sample of a chunk, so that the channels' loops carry nothing from one sample
+// to the next.
+void fillGains (GainRamp& gain, double* gains, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        gains[i] = gain.next();
 }
 
 // The fader is silent below -80 dB.
@@ -122,13 +132,13 @@ void ChannelStripEngine::processChunk (float* left, float* right, int n) noexcep
     auto* activeL = work[activeLeft].data();
     auto* activeR = right != nullptr ? work[activeRight].data() : nullptr;
 
+    double gains[maxChunk];
+    fillGains (inputGain, gains, n);
     for (int i = 0; i < n; ++i)
-    {
-        const double g = inputGain.next();
-        activeL[i] = sanitised (left[i]) * g;
-        if (activeR != nullptr)
-            activeR[i] = sanitised (right[i]) * g;
-    }
+        activeL[i] = sanitised (left[i]) * gains[i];
+    if (activeR != nullptr)
+        for (int i = 0; i < n; ++i)
+            activeR[i] = sanitised (right[i]) * gains[i];
 
     if (crossfading)
     {
@@ -154,13 +164,12 @@ void ChannelStripEngine::processChunk (float* left, float* right, int n) noexcep
         strip (activeStrip).process (activeL, activeR, n, controlPhase);
     }
 
+    fillGains (faderGain, gains, n);
     for (int i = 0; i < n; ++i)
-    {
-        const double g = faderGain.next();
-        left[i] = (float) (activeL[i] * g);
-        if (right != nullptr)
-            right[i] = (float) (activeR[i] * g);
-    }
+        left[i] = (float) (activeL[i] * gains[i]);
+    if (right != nullptr)
+        for (int i = 0; i < n; ++i)
+            right[i] = (float) (activeR[i] * gains[i]);
 
     controlPhase = (controlPhase + n) % controlInterval;
 

@@ -1,6 +1,8 @@
 #include "processor/CompSection.h"
 
 #include "processor/AutoMakeupTable.h"
+#include "processor/ChannelLanes.h"
+#include "processor/VectorMaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +27,8 @@ double timeCoef (double ms, double fs) noexcept
     return std::exp (-1.0 / (ms * 0.001 * fs));
 }
 
-double dbToGain (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
+// The make-up runs at every control tick: an exponential, like the per-sample gain.
+double dbToGain (double dB) noexcept { return std::exp (dB * nepersPerDb); }
 } // namespace
 
 void CompSection::prepare (double fs) noexcept
@@ -40,7 +43,7 @@ void CompSection::prepare (double fs) noexcept
 
 double CompSection::tableMakeupDb() const noexcept
 {
-    return autoMakeup ? autoMakeupTable (threshold, ratio) : 0.0;
+    return autoMakeup ? tableDb : 0.0;
 }
 
 double CompSection::makeupTargetGain() const noexcept
@@ -57,6 +60,7 @@ void CompSection::apply (const ChannelStripSettings& s, bool force) noexcept
     threshold = clampSetting (s.compThr, -60.0, 0.0, -20.0);
     ratio = clampSetting (s.compRatio, 1.0, 20.0, 4.0);
     slope = 1.0 / ratio - 1.0;
+    tableDb = autoMakeupTable (threshold, ratio); // looked up here, not at every control tick
     attackCoef = timeCoef (clampSetting (s.compAtt, 0.1, 100.0, 10.0), sampleRate);
     releaseCoef = timeCoef (clampSetting (s.compRel, 10.0, 2000.0, 150.0), sampleRate);
     makeupDb = clampSetting (s.compMakeup, -12.0, 24.0, 0.0);
@@ -106,36 +110,67 @@ void CompSection::tick() noexcept
 
 void CompSection::processChunk (double* left, double* right, int start, int count) noexcept
 {
-    for (int i = start; i < start + count; ++i)
+    if (right != nullptr)
+        processLanes<StereoLanes> (left, right, start, count);
+    else
+        processLanes<double> (left, right, start, count);
+}
+
+// The detector and the gain are shared by the channels; the samples and the loudness filters'
+// memories travel in lanes. The logarithms of the detector and the exponentials of the smoothed
+// reduction need no result of a later step of the span, so each is taken for the whole span at
+// once, around the one recursion that must go sample by sample.
+template <typename V>
+void CompSection::processLanes (double* left, double* right, int start, int count) noexcept
+{
+    double work[controlInterval];
+
+    // Peak detector, linked: the louder channel sets the gain of both. NaN reads as the floor.
+    for (int k = 0; k < count; ++k)
     {
-        stepMix();
+        const double peak = lanes::linkedMax (lanes::abs (lanes::load<V> (left, right, start + k)));
+        work[k] = peak > detectorFloor ? std::min (peak, detectorCeiling) : detectorFloor;
+    }
+    vectormaths::log (work, count);
 
-        const double xL = left[i];
-        const double xR = right != nullptr ? right[i] : 0.0;
-
-        // Peak detector, linked: the louder channel sets the gain of both. NaN reads as the floor.
-        const double peak = std::max (std::abs (xL), std::abs (xR));
-        const double level = peak > detectorFloor ? std::min (peak, detectorCeiling) : detectorFloor;
-        const double over = dbPerNeper * std::log (level) - threshold;
-
-        // Static curve with a 6 dB soft knee centred on the threshold.
+    // Static curve with a 6 dB soft knee centred on the threshold, then the attack and release.
+    // Both smoothings are computed and the comparison picks one, so that the recursion waits
+    // for no choice; 1 - c is taken once for each coefficient.
+    const double attackRest = 1.0 - attackCoef, releaseRest = 1.0 - releaseCoef;
+    for (int k = 0; k < count; ++k)
+    {
+        const double over = dbPerNeper * work[k] - threshold;
         double target = 0.0;
         if (over > 3.0)
             target = slope * over;
         else if (over >= -3.0)
             target = (over + 3.0) * slope * (over + 3.0) / 12.0;
 
-        const double c = reductionDb > target ? attackCoef : releaseCoef;
-        reductionDb = (1.0 - c) * target + c * reductionDb;
+        const double attacked = attackRest * target + attackCoef * reductionDb;
+        const double released = releaseRest * target + releaseCoef * reductionDb;
+        reductionDb = reductionDb > target ? attacked : released;
+        work[k] = reductionDb * nepersPerDb;
+    }
+    vectormaths::exp (work, count);
 
-        const double g = std::exp (reductionDb * nepersPerDb);
-        if (autoMakeup)
-            match.measure (xL, xR, g * xL, g * xR, right != nullptr);
+    // The loudness of the input and of its gain-reduced version, before the output replaces it.
+    if (autoMakeup)
+    {
+        LoudnessSpan<V> loudness (match);
+        for (int k = 0; k < count; ++k)
+        {
+            const V x = lanes::load<V> (left, right, start + k);
+            loudness.measure (x, work[k] * x);
+        }
+    }
 
-        const double G = g * makeupGain.next();
-        left[i] = blend (xL, G * xL);
-        if (right != nullptr)
-            right[i] = blend (xR, G * xR);
+    for (int k = 0; k < count; ++k)
+    {
+        stepMix();
+        const int i = start + k;
+        const V x = lanes::load<V> (left, right, i);
+        const double G = work[k] * makeupGain.next();
+        lanes::store (blend (x, G * x), left, right, i);
     }
 }
 

@@ -21,6 +21,7 @@ public:
     double threshold = -20.0;    // dB, -60..0
     double ratio = 4.0;          // 1..20
     double slope = -0.75;        // gain change per dB over the threshold: 1/ratio - 1
+    double tableDb = 0.0;        // the automatic make-up table at threshold and ratio
     double attackCoef = 0.0;     // one-pole coefficients of the gain smoothing
     double releaseCoef = 0.0;
     double makeupDb = 0.0;       // manual make-up, -12..24
@@ -35,6 +36,8 @@ public:
 private:
     void tick() noexcept;
     void processChunk (double* left, double* right, int start, int count) noexcept;
+    template <typename V>
+    void processLanes (double* left, double* right, int start, int count) noexcept;
     double tableMakeupDb() const noexcept;
     double makeupTargetGain() const noexcept;
 };

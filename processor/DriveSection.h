@@ -1,7 +1,10 @@
 #pragma once
 
 #include "processor/ChannelStripSettings.h"
+#include "processor/DriveShapers.h"
 #include "processor/SectionPattern.h"
+
+#include <limits>
 
 // One channel's memory in one drive stage; all zero when cleared.
 struct DriveChannelState
@@ -9,7 +12,7 @@ struct DriveChannelState
     double emphasis = 0.0;   // integrator of the stage-1 emphasis low-pass
     double deemphasis = 0.0; // integrator of the stage-1 de-emphasis low-pass
     double prevInput = 0.0;  // the shaper's previous input, after the pre gain
-    double prevF1 = 0.0;     // stages 1 and 2: first antiderivative at prevInput
+    double prevF1 = 0.0;     // stage 2: first antiderivative at prevInput
     double prevF2 = 0.0;     // stage 2: second antiderivative at prevInput
     double prevHalf = 0.0;   // stage 2: the second half-term of the previous sample
     double droop = 0.0;      // the droop compensator's previous output
@@ -46,6 +49,7 @@ public:
     double preGain[3] {};
     double postGain[3] {};
     double softness = 0.0; // width of stage 3's dead zone at the shaper
+    double gainsAmount = std::numeric_limits<double>::quiet_NaN(); // the amount the gains are for
     double shelfG = 0.0, shelfK = 0.0, shelfGK = 0.0;
     double dcPole = 0.999;
     double sagAttack = 0.0, sagRelease = 0.0;
@@ -53,23 +57,18 @@ public:
 private:
     void setShelfAndSag (double fs) noexcept;
     void updateGains() noexcept;
-    void runStage (int j, double xL, double xR, bool stereo, double& yL, double& yR) noexcept;
     void processChunk (double* left, double* right, int start, int count) noexcept;
+
+    // The span's samples of every channel go through a stage in laid-out buffers (ChannelLanes.h):
+    // in, then out, n samples.
+    template <typename V>
+    void processLanes (double* left, double* right, int start, int count) noexcept;
+    template <typename V>
+    void runStage (int j, const double* in, double* out, int n) noexcept;
+    template <typename V>
+    void runTanhStage (const double* in, double* out, int n) noexcept;
+    template <typename V>
+    void runSoftClipStage (const double* in, double* out, int n) noexcept;
+    template <typename V>
+    void runSagStage (const double* in, double* out, int n) noexcept;
 };
-
-// One sample of stage j on one channel, with this sample's positive and negative ceilings.
-double driveStageSample (const DriveSection& section, int j, DriveChannelState& state, double x, double up,
-                         double down) noexcept;
-
-// A clipper at +up and -down with a parabolic knee of width 2k centred on each ceiling.
-double softClip (double x, double up, double down, double k) noexcept;
-
-// First and second antiderivatives of one side of softClip with ceiling c, for a >= 0.
-double softClipIntegral (double a, double c, double k) noexcept;
-double softClipIntegral2 (double a, double c, double k) noexcept;
-
-// Antiderivative of tanh (x + 0.2) - tanh (0.2), free of overflow.
-double biasedTanhIntegral (double x) noexcept;
-
-// Antiderivative of stage 3's curve: the asymmetric clipper less a dead zone of width s.
-double sagClipIntegral (double x, double up, double down, double s) noexcept;

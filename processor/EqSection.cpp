@@ -196,28 +196,66 @@ void EqSection::designSlot (EqBand& band, int s) noexcept
     band.coeffs[s] = toSvfCoefficients (makeMinimumPhase (designSecondOrder (kind, f0, q, g, sampleRate)));
 }
 
-// The samples between two control ticks (at most 32). The dry input is kept only while the
-// enable mix is fading, and the blend with it is made after all bands have run.
 void EqSection::processChunk (double* left, double* right, int start, int count) noexcept
 {
-    double* l = left + start;
-    double* r = right != nullptr ? right + start : nullptr;
+    if (right != nullptr)
+        processLanes<StereoLanes> (left + start, right + start, count);
+    else
+        processLanes<double> (left + start, nullptr, count);
+}
 
+namespace
+{
+// Without a slot crossfade, the bands that run go sample by sample in series, so that the
+// recursions of all of them overlap in the pipeline; their states stay in registers.
+template <typename V, int numRunning>
+void runInSeries (const SvfCoefficients* const* running, SvfState* const* states, double* l, double* r, int count) noexcept
+{
+    SvfLaneCoefficients<V> coeffs[numRunning];
+    SvfLaneState<V> st[numRunning];
+    for (int b = 0; b < numRunning; ++b)
+    {
+        coeffs[b] = SvfLaneCoefficients<V> (*running[b]);
+        st[b] = SvfLaneState<V> (states[b]);
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        V u = lanes::load<V> (l, r, i);
+        for (int b = 0; b < numRunning; ++b)
+            u = svfProcessSample (coeffs[b], st[b], u);
+        lanes::store (u, l, r, i);
+    }
+
+    for (int b = 0; b < numRunning; ++b)
+        st[b].storeTo (states[b]);
+}
+
+template <typename V>
+V runSlot (const SvfLaneCoefficients<V>& c, SvfLaneState<V>& st, V x) noexcept
+{
+    return c.identity ? x : svfProcessSample (c, st, x);
+}
+} // namespace
+
+// The samples between two control ticks (at most 32). The dry input is kept only while the
+// enable mix is fading, and the blend with it is made after all bands have run.
+template <typename V>
+void EqSection::processLanes (double* l, double* r, int count) noexcept
+{
     const bool fading = ! (enabled && mix >= 1.0);
-    double dryL[controlInterval], dryR[controlInterval], mixes[controlInterval];
+    V dry[controlInterval];
+    double mixes[controlInterval];
     if (fading)
     {
         for (int i = 0; i < count; ++i)
         {
             stepMix();
             mixes[i] = mix;
-            dryL[i] = l[i];
-            dryR[i] = r != nullptr ? r[i] : 0.0;
+            dry[i] = lanes::load<V> (l, r, i);
         }
     }
 
-    // Without a slot crossfade, the bands that run go sample by sample in series, so that the
-    // recursions of all of them overlap in the pipeline.
     const SvfCoefficients* running[numBands];
     SvfState* states[numBands];
     int numRunning = 0;
@@ -235,30 +273,17 @@ void EqSection::processChunk (double* left, double* right, int start, int count)
     if (crossfading)
     {
         for (auto& band : bands)
-            processBand (band, l, r, count);
-    }
-    else if (r == nullptr)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            double u = l[i];
-            for (int b = 0; b < numRunning; ++b)
-                u = svfProcessSample (*running[b], states[b][0], u);
-            l[i] = u;
-        }
+            processBand<V> (band, l, r, count);
     }
     else
     {
-        for (int i = 0; i < count; ++i)
+        switch (numRunning)
         {
-            double uL = l[i], uR = r[i];
-            for (int b = 0; b < numRunning; ++b)
-            {
-                uL = svfProcessSample (*running[b], states[b][0], uL);
-                uR = svfProcessSample (*running[b], states[b][1], uR);
-            }
-            l[i] = uL;
-            r[i] = uR;
+            case 1: runInSeries<V, 1> (running, states, l, r, count); break;
+            case 2: runInSeries<V, 2> (running, states, l, r, count); break;
+            case 3: runInSeries<V, 3> (running, states, l, r, count); break;
+            case 4: runInSeries<V, 4> (running, states, l, r, count); break;
+            default: break;
         }
     }
 
@@ -269,62 +294,44 @@ void EqSection::processChunk (double* left, double* right, int start, int count)
             const double m = mixes[i];
             if (m >= 1.0)
                 continue;
-            l[i] = (l[i] - dryL[i]) * m + dryL[i];
-            if (r != nullptr)
-                r[i] = (r[i] - dryR[i]) * m + dryR[i];
+            const V u = lanes::load<V> (l, r, i);
+            lanes::store ((u - dry[i]) * m + dry[i], l, r, i);
         }
     }
 }
 
 // One band over the span, while one of the bands crossfades between its slots. Bands run one
 // after the other, which gives the same result as running them sample by sample.
-void EqSection::processBand (EqBand& band, double* left, double* right, int count) noexcept
+template <typename V>
+void EqSection::processBand (EqBand& band, double* l, double* r, int count) noexcept
 {
     int i = 0;
 
     // A shelf/bell crossfade: both slots run and their outputs are blended.
-    for (; i < count && band.slotMix < 1.0; ++i)
+    if (band.slotMix < 1.0)
     {
-        const auto& now = band.coeffs[band.slot];
-        const auto& before = band.coeffs[band.prevSlot];
-        const auto run = [] (const SvfCoefficients& c, SvfState& st, double x)
-        { return c.identity ? x : svfProcessSample (c, st, x); };
-
-        const double xL = left[i];
-        const double ycL = run (now, band.state[2 * band.slot], xL);
-        const double ypL = run (before, band.state[2 * band.prevSlot], xL);
-        left[i] = (ycL - ypL) * band.slotMix + ypL;
-
-        if (right != nullptr)
+        const SvfLaneCoefficients<V> now (band.coeffs[band.slot]), before (band.coeffs[band.prevSlot]);
+        SvfLaneState<V> nowState (&band.state[2 * band.slot]), beforeState (&band.state[2 * band.prevSlot]);
+        for (; i < count && band.slotMix < 1.0; ++i)
         {
-            const double xR = right[i];
-            const double ycR = run (now, band.state[2 * band.slot + 1], xR);
-            const double ypR = run (before, band.state[2 * band.prevSlot + 1], xR);
-            right[i] = (ycR - ypR) * band.slotMix + ypR;
+            const V x = lanes::load<V> (l, r, i);
+            const V yc = runSlot (now, nowState, x);
+            const V yp = runSlot (before, beforeState, x);
+            lanes::store ((yc - yp) * band.slotMix + yp, l, r, i);
+            band.slotMix = std::min (band.slotMix + slotMixStep, 1.0);
         }
-
-        band.slotMix = std::min (band.slotMix + slotMixStep, 1.0);
+        nowState.storeTo (&band.state[2 * band.slot]);
+        beforeState.storeTo (&band.state[2 * band.prevSlot]);
         if (band.slotMix >= 1.0)
             clearStates (band, band.prevSlot);
     }
 
-    const auto& c = band.coeffs[band.slot];
-    if (c.identity)
+    if (band.coeffs[band.slot].identity || i == count)
         return;
 
-    // Both channels in one loop: two independent recursions overlap in the pipeline.
-    auto& stL = band.state[2 * band.slot];
-    if (right == nullptr)
-    {
-        for (int k = i; k < count; ++k)
-            left[k] = svfProcessSample (c, stL, left[k]);
-        return;
-    }
-
-    auto& stR = band.state[2 * band.slot + 1];
-    for (int k = i; k < count; ++k)
-    {
-        left[k] = svfProcessSample (c, stL, left[k]);
-        right[k] = svfProcessSample (c, stR, right[k]);
-    }
+    const SvfLaneCoefficients<V> c (band.coeffs[band.slot]);
+    SvfLaneState<V> st (&band.state[2 * band.slot]);
+    for (; i < count; ++i)
+        lanes::store (svfProcessSample (c, st, lanes::load<V> (l, r, i)), l, r, i);
+    st.storeTo (&band.state[2 * band.slot]);
 }

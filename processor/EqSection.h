@@ -49,5 +49,8 @@ public:
 private:
     void designSlot (EqBand& band, int s) noexcept;
     void processChunk (double* left, double* right, int start, int count) noexcept;
+    template <typename V>
+    void processLanes (double* left, double* right, int count) noexcept;
+    template <typename V>
     void processBand (EqBand& band, double* left, double* right, int count) noexcept;
 };

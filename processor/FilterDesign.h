@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/ChannelLanes.h"
+
 // Second-order sections designed from analog prototypes and run as trapezoidal
 // state-variable filters. Every spectral filter of the strip is built from these.
 
@@ -73,13 +75,53 @@ SvfCoefficients toSvfCoefficients (const BiquadCoefficients& biquad) noexcept;
 
 inline SvfCoefficients makeIdentitySvf() noexcept { return {}; }
 
-// One sample of the trapezoidal (zero-delay feedback) state-variable filter.
-inline double svfProcessSample (const SvfCoefficients& c, SvfState& s, double x) noexcept
+// One sample of the trapezoidal (zero-delay feedback) state-variable filter. The state and the
+// sample may hold one channel (doubles) or both (the lanes of one register, see ChannelLanes.h);
+// the coefficients are shared by every channel.
+template <typename Coefficients, typename State, typename V>
+inline V svfProcessSample (const Coefficients& c, State& s, V x) noexcept
 {
-    const double d = x - s.ic2eq;
-    const double band = c.a1 * s.ic1eq + c.a2 * d;
-    const double low = s.ic2eq + c.a2 * s.ic1eq + c.a3 * d;
+    const V d = x - s.ic2eq;
+    const V band = c.a1 * s.ic1eq + c.a2 * d;
+    const V low = s.ic2eq + c.a2 * s.ic1eq + c.a3 * d;
     s.ic1eq = 2.0 * band - s.ic1eq;
     s.ic2eq = 2.0 * low - s.ic2eq;
     return c.m0 * x + c.m1 * band + c.m2 * low;
 }
+
+// The coefficients spread over the lanes once, before a sample loop, rather than at every use.
+template <typename V>
+struct SvfLaneCoefficients
+{
+    V a1 {}, a2 {}, a3 {}, m0 {}, m1 {}, m2 {};
+    bool identity = true;
+
+    SvfLaneCoefficients() = default;
+
+    explicit SvfLaneCoefficients (const SvfCoefficients& c) noexcept
+        : a1 (c.a1), a2 (c.a2), a3 (c.a3), m0 (c.m0), m1 (c.m1), m2 (c.m2), identity (c.identity)
+    {
+    }
+};
+
+// The integrator states of a filter's channels while a sample loop runs: loaded from the
+// per-channel states (left, then right beside it) before the loop and stored back after it.
+template <typename V>
+struct SvfLaneState
+{
+    V ic1eq {}, ic2eq {};
+
+    SvfLaneState() = default;
+
+    explicit SvfLaneState (const SvfState* channels) noexcept
+        : ic1eq (lanes::join<V> (channels[0].ic1eq, channels[1].ic1eq)),
+          ic2eq (lanes::join<V> (channels[0].ic2eq, channels[1].ic2eq))
+    {
+    }
+
+    void storeTo (SvfState* channels) const noexcept
+    {
+        lanes::split (ic1eq, channels[0].ic1eq, channels[1].ic1eq);
+        lanes::split (ic2eq, channels[0].ic2eq, channels[1].ic2eq);
+    }
+};

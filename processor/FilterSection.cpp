@@ -29,12 +29,13 @@ void stepFilterMix (PassFilter& f) noexcept
     }
 }
 
-// One filter on one sample, faded by its own mix; a filter at mix 0 does not run.
-double runFilter (PassFilter& f, SvfState& s, double x) noexcept
+// One filter on one sample of every channel, faded by its own mix; a filter at mix 0 does not run.
+template <typename V>
+V runFilter (const PassFilter& f, const SvfLaneCoefficients<V>& c, SvfLaneState<V>& s, V x) noexcept
 {
     if (f.mix == 0.0)
         return x;
-    const double v = svfProcessSample (f.coeffs, s, x);
+    const V v = svfProcessSample (c, s, x);
     return f.mix >= 1.0 ? v : x + (v - x) * f.mix;
 }
 
@@ -84,6 +85,9 @@ BiquadCoefficients designPassBiquad (bool highPass, double fc, double fs) noexce
 
 void designPassFilter (double sampleRate, PassFilter& filter) noexcept
 {
+    if (filter.logFreq.current == filter.designedLogFreq)
+        return;
+    filter.designedLogFreq = filter.logFreq.current;
     filter.coeffs = toSvfCoefficients (designPassBiquad (filter.isHighPass, std::exp (filter.logFreq.current), sampleRate));
 }
 
@@ -111,6 +115,7 @@ void FilterSection::prepare (double fs) noexcept
     {
         f->mixStep = mixStepFor (fs);
         f->mix = 0.0;
+        f->designedLogFreq = std::numeric_limits<double>::quiet_NaN(); // the rate changed
         clearState (*f);
     }
     hpFilter.isHighPass = true;
@@ -159,21 +164,32 @@ void FilterSection::process (double* left, double* right, int n, int phase) noex
 
 void FilterSection::processChunk (double* left, double* right, int start, int count) noexcept
 {
+    if (right != nullptr)
+        processLanes<StereoLanes> (left, right, start, count);
+    else
+        processLanes<double> (left, right, start, count);
+}
+
+// The coefficients and the states stay in registers over the span; the states go back after it.
+template <typename V>
+void FilterSection::processLanes (double* left, double* right, int start, int count) noexcept
+{
+    const SvfLaneCoefficients<V> hp (hpFilter.coeffs), lp (lpFilter.coeffs);
+    SvfLaneState<V> hpState (hpFilter.state), lpState (lpFilter.state);
+
     for (int i = start; i < start + count; ++i)
     {
         stepMix();
         stepFilterMix (hpFilter);
         stepFilterMix (lpFilter);
 
-        const double xL = left[i];
-        left[i] = blend (xL, runFilter (lpFilter, lpFilter.state[0], runFilter (hpFilter, hpFilter.state[0], xL)));
-
-        if (right != nullptr)
-        {
-            const double xR = right[i];
-            right[i] = blend (xR, runFilter (lpFilter, lpFilter.state[1], runFilter (hpFilter, hpFilter.state[1], xR)));
-        }
+        const V x = lanes::load<V> (left, right, i);
+        const V h = runFilter (lpFilter, lp, lpState, runFilter (hpFilter, hp, hpState, x));
+        lanes::store (blend (x, h), left, right, i);
     }
+
+    hpState.storeTo (hpFilter.state);
+    lpState.storeTo (lpFilter.state);
 }
 
 void FilterSection::clear() noexcept

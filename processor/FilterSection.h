@@ -4,6 +4,8 @@
 #include "processor/FilterDesign.h"
 #include "processor/SectionPattern.h"
 
+#include <limits>
+
 // One of the section's two filters, with its own enable mix inside the section's.
 struct PassFilter
 {
@@ -16,6 +18,10 @@ struct PassFilter
     SvfState state[2]; // left, right
     bool isHighPass = true;
 
+    // The cut-off the coefficients were last designed for: a design whose input did not change
+    // is skipped. Not a number until the first design, and again after the rate changed.
+    double designedLogFreq = std::numeric_limits<double>::quiet_NaN();
+
     // Sets the on flag and the cut-off target; a filter that comes on from fully off, or a
     // jump, starts at the new cut-off from a cleared state.
     void apply (bool turnOn, double frequency, bool jump, int rampTicks, double sampleRate) noexcept;
@@ -26,7 +32,8 @@ struct PassFilter
 // The 12 dB/octave Butterworth high-pass or low-pass at fc, matched to the analog response.
 BiquadCoefficients designPassBiquad (bool highPass, double fc, double fs) noexcept;
 
-// Writes the filter's coefficients for the current value of its cut-off ramp.
+// Writes the filter's coefficients for the current value of its cut-off ramp, unless they are
+// already designed for it.
 void designPassFilter (double sampleRate, PassFilter& filter) noexcept;
 
 // The high-pass and low-pass pair, each gliding its cut-off on a log scale.
@@ -45,6 +52,8 @@ public:
 
 private:
     void processChunk (double* left, double* right, int start, int count) noexcept;
+    template <typename V>
+    void processLanes (double* left, double* right, int start, int count) noexcept;
 
     static PassFilter lowPassFilter() noexcept
     {

@@ -1,5 +1,7 @@
 #include "processor/GateSection.h"
 
+#include "processor/ChannelLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,13 +50,26 @@ void GateSection::apply (const ChannelStripSettings& settings, bool) noexcept
 
 void GateSection::process (double* left, double* right, int n, int) noexcept
 {
+    if (right != nullptr)
+        processLanes<StereoLanes> (left, right, n);
+    else
+        processLanes<double> (left, right, n);
+
+    // Faded out: back to rest, so that it comes back closed at the floor.
+    if (isFullyOff())
+        clear();
+}
+
+// The detector and the gain are shared by the channels; only the samples travel in lanes.
+template <typename V>
+void GateSection::processLanes (double* left, double* right, int n) noexcept
+{
     for (int i = 0; i < n; ++i)
     {
         stepMix();
 
-        const double xL = left[i];
-        const double xR = right != nullptr ? right[i] : 0.0;
-        const double peak = std::max (std::abs (xL), std::abs (xR));
+        const V x = lanes::load<V> (left, right, i);
+        const double peak = lanes::linkedMax (lanes::abs (x));
 
         // Instant attack, exponential decay: a peak holder for the gate and a slower one for the meter.
         detector = peak > detector ? peak : detector * detectorDecay;
@@ -81,16 +96,12 @@ void GateSection::process (double* left, double* right, int n, int) noexcept
             rising = false;
         }
 
-        gain = rising ? std::min (gain + attackStep, 1.0) : std::max (gain * releaseFactor, floor);
-
-        left[i] = blend (xL, gain * xL);
-        if (right != nullptr)
-            right[i] = blend (xR, gain * xR);
+        // Both ways computed, then picked: the gain's recursion waits for no decision.
+        const double risen = std::min (gain + attackStep, 1.0);
+        const double fallen = std::max (gain * releaseFactor, floor);
+        gain = rising ? risen : fallen;
+        lanes::store (blend (x, gain * x), left, right, i);
     }
-
-    // Faded out: back to rest, so that it comes back closed at the floor.
-    if (isFullyOff())
-        clear();
 }
 
 void GateSection::clear() noexcept

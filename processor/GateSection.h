@@ -30,4 +30,8 @@ public:
     bool isOpen = false;
     double slowEnvelope = 0.0; // a slower peak envelope of the input that only the gate meter reads
     double slowDecay = 0.0;    // its per-sample decay
+
+private:
+    template <typename V>
+    void processLanes (double* left, double* right, int n) noexcept;
 };

@@ -10,6 +10,18 @@ struct KWeightingBiquad
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
 };
 
+// A stage's coefficients spread over the lanes once, before a sample loop.
+template <typename V>
+struct KWeightingBiquadLanes
+{
+    V b0, b1, b2, a1, a2;
+
+    explicit KWeightingBiquadLanes (const KWeightingBiquad& c) noexcept
+        : b0 (c.b0), b1 (c.b1), b2 (c.b2), a1 (c.a1), a2 (c.a2)
+    {
+    }
+};
+
 struct KWeightingFilters
 {
     KWeightingBiquad shelf;
@@ -25,16 +37,18 @@ struct KWeightingState
 
 KWeightingFilters designKWeighting (double sampleRate) noexcept;
 
-// One sample through the shelf and then the high-pass.
-inline double kWeight (const KWeightingBiquad& shelf, const KWeightingBiquad& highPass,
-                       KWeightingState& s, double x) noexcept
+// One sample through the shelf and then the high-pass; of one channel (doubles) or of all of them
+// (the lanes of a register, with the memories and the coefficients in lanes too). The high-pass
+// numerator is 1, -2, 1 at every rate: its products are exact, and left to additions.
+template <typename Biquad, typename State, typename V>
+inline V kWeight (const Biquad& shelf, const Biquad& highPass, State& s, V x) noexcept
 {
-    const double y = shelf.b0 * x + s.shelf1;
+    const V y = shelf.b0 * x + s.shelf1;
     s.shelf1 = shelf.b1 * x - shelf.a1 * y + s.shelf2;
     s.shelf2 = shelf.b2 * x - shelf.a2 * y;
 
-    const double z = highPass.b0 * y + s.highPass1;
-    s.highPass1 = highPass.b1 * y - highPass.a1 * z + s.highPass2;
-    s.highPass2 = highPass.b2 * y - highPass.a2 * z;
+    const V z = y + s.highPass1;
+    s.highPass1 = -2.0 * y - highPass.a1 * z + s.highPass2;
+    s.highPass2 = y - highPass.a2 * z;
     return z;
 }

@@ -21,6 +21,15 @@ void LoudnessMatch::setKWeighting (const KWeightingFilters& filters) noexcept
     kHighPass = filters.highPass;
 }
 
+void LoudnessMatch::measure (double dryLeft, double dryRight, double wetLeft, double wetRight, bool hasRight) noexcept
+{
+    if (hasRight)
+        LoudnessSpan<StereoLanes> (*this).measure (lanes::join<StereoLanes> (dryLeft, dryRight),
+                                                   lanes::join<StereoLanes> (wetLeft, wetRight));
+    else
+        LoudnessSpan<double> (*this).measure (dryLeft, wetLeft);
+}
+
 void LoudnessMatch::update (bool autoOn, double autoMakeupDb, double c, double s, double fs) noexcept
 {
     // A non-finite input sample would poison the filters for good: start them again.

@@ -1,8 +1,33 @@
 #pragma once
 
+#include "processor/ChannelLanes.h"
 #include "processor/KWeighting.h"
 
 #include <array>
+
+// The K-weighting memories of every channel of one signal while a sample loop runs, in lanes:
+// loaded from the per-channel states before the loop and stored back after it.
+template <typename V>
+struct KWeightingLanes
+{
+    V shelf1, shelf2, highPass1, highPass2;
+
+    explicit KWeightingLanes (const std::array<KWeightingState, 2>& c) noexcept
+        : shelf1 (lanes::join<V> (c[0].shelf1, c[1].shelf1)),
+          shelf2 (lanes::join<V> (c[0].shelf2, c[1].shelf2)),
+          highPass1 (lanes::join<V> (c[0].highPass1, c[1].highPass1)),
+          highPass2 (lanes::join<V> (c[0].highPass2, c[1].highPass2))
+    {
+    }
+
+    void storeTo (std::array<KWeightingState, 2>& c) const noexcept
+    {
+        lanes::split (shelf1, c[0].shelf1, c[1].shelf1);
+        lanes::split (shelf2, c[0].shelf2, c[1].shelf2);
+        lanes::split (highPass1, c[0].highPass1, c[1].highPass1);
+        lanes::split (highPass2, c[0].highPass2, c[1].highPass2);
+    }
+};
 
 // The compressor's loudness match: the further make-up that makes its output as loud as its
 // input, judged by K-weighted power averaged over about two seconds of programme. The value
@@ -31,24 +56,8 @@ struct LoudnessMatch
 
     void setKWeighting (const KWeightingFilters& filters) noexcept;
 
-    // One sample of the compressor's input and its gain-reduced output; the right values are
-    // used only when hasRight is set.
-    void measure (double dryLeft, double dryRight, double wetLeft, double wetRight, bool hasRight) noexcept
-    {
-        const double dl = kWeight (kShelf, kHighPass, dryState[0], dryLeft);
-        const double wl = kWeight (kShelf, kHighPass, wetState[0], wetLeft);
-        drySum += dl * dl;
-        wetSum += wl * wl;
-
-        if (hasRight)
-        {
-            const double dr = kWeight (kShelf, kHighPass, dryState[1], dryRight);
-            const double wr = kWeight (kShelf, kHighPass, wetState[1], wetRight);
-            drySum += dr * dr;
-            wetSum += wr * wr;
-        }
-        ++count;
-    }
+    // One sample, on its own; the right values are used only when hasRight is set.
+    void measure (double dryLeft, double dryRight, double wetLeft, double wetRight, bool hasRight) noexcept;
 
     // Once per control tick: folds the samples measured since the last tick into the averages
     // and, while automatic make-up is on, moves matchDb.
@@ -56,6 +65,49 @@ struct LoudnessMatch
 
     // Measurement back to rest, blended again from the current value.
     void restart() noexcept;
+};
+
+// The measurement over one span of a sample loop: the filters' coefficients, their memories (in
+// lanes) and the sums stay in registers, and go back to the match when the span ends. The
+// channels' squares are added to the sums left first.
+template <typename V>
+class LoudnessSpan
+{
+public:
+    explicit LoudnessSpan (LoudnessMatch& m) noexcept
+        : match (m), shelf (m.kShelf), highPass (m.kHighPass), dry (m.dryState), wet (m.wetState),
+          drySum (m.drySum), wetSum (m.wetSum), count (m.count)
+    {
+    }
+
+    ~LoudnessSpan()
+    {
+        dry.storeTo (match.dryState);
+        wet.storeTo (match.wetState);
+        match.drySum = drySum;
+        match.wetSum = wetSum;
+        match.count = count;
+    }
+
+    LoudnessSpan (const LoudnessSpan&) = delete;
+    LoudnessSpan& operator= (const LoudnessSpan&) = delete;
+
+    // One sample of every channel of the compressor's input and of its gain-reduced output.
+    void measure (V input, V reduced) noexcept
+    {
+        const V d = kWeight (shelf, highPass, dry, input);
+        const V w = kWeight (shelf, highPass, wet, reduced);
+        lanes::addEach (drySum, d * d);
+        lanes::addEach (wetSum, w * w);
+        ++count;
+    }
+
+private:
+    LoudnessMatch& match;
+    const KWeightingBiquadLanes<V> shelf, highPass;
+    KWeightingLanes<V> dry, wet;
+    double drySum, wetSum;
+    int count;
 };
 
 // Puts a restored value in place with fresh statistics; a value that is not finite changes

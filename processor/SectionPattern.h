@@ -89,7 +89,9 @@ protected:
     }
 
     // The processed value alone once fully in; in between, a linear blend with the dry one.
-    double blend (double dry, double wet) const noexcept
+    // For one channel (a double) or all of them at once (lanes of a register).
+    template <typename V>
+    V blend (V dry, V wet) const noexcept
     {
         return mix >= 1.0 ? wet : (wet - dry) * mix + dry;
     }

@@ -34,10 +34,10 @@ ChannelStripSettings everySectionIn()
 }
 
 // One block as the processor runs it: a fresh snapshot, then either the idle skip or the strip.
-void runBlocks (benchmark::State& state, ChannelStripSettings settings, bool reorderEveryFade)
+void runBlocks (benchmark::State& state, ChannelStripSettings settings, bool reorderEveryFade, bool stereo = true)
 {
     ChannelStripEngine engine;
-    engine.prepare (rate, true, settings);
+    engine.prepare (rate, stereo, settings);
 
     // Eleven cycles of 2 kHz fill a block exactly, so every block can start from the same one.
     std::vector<float> sourceLeft (blockSize), sourceRight (blockSize), left (blockSize), right (blockSize);
@@ -60,19 +60,21 @@ void runBlocks (benchmark::State& state, ChannelStripSettings settings, bool reo
         if (engine.isTransparent())
             engine.skip (blockSize);
         else
-            engine.process (left.data(), right.data(), blockSize);
+            engine.process (left.data(), stereo ? right.data() : nullptr, blockSize);
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
     }
 
-    reportPerSampleAndChannel (state, blockSize);
+    reportPerSampleAndChannel (state, blockSize, stereo ? 2 : 1);
 }
 
 void engineIdle (benchmark::State& state) { runBlocks (state, {}, false); }
 void engineEverySectionIn (benchmark::State& state) { runBlocks (state, everySectionIn(), false); }
 void engineOrderCrossfade (benchmark::State& state) { runBlocks (state, everySectionIn(), true); }
+void engineEverySectionInMono (benchmark::State& state) { runBlocks (state, everySectionIn(), false, false); }
 } // namespace
 
 BENCHMARK (engineIdle);
 BENCHMARK (engineEverySectionIn);
 BENCHMARK (engineOrderCrossfade);
+BENCHMARK (engineEverySectionInMono);
