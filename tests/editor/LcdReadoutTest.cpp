@@ -49,18 +49,7 @@ struct LcdFace : facetest::Face
     }
 };
 
-bool sameImages (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
+using facetest::sameImages;
 
 bool isBlank (const juce::Image& image)
 {
