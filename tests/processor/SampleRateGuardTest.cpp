@@ -39,7 +39,7 @@ void setEverySectionIn (TarnwickProcessor& p)
     }
 }
 
-std::unique_ptr<TarnwickProcessor> makeProcessor()
+std::unique_ptr<TarnwickProcessor> makeStripWithEverySectionIn()
 {
     auto p = std::make_unique<TarnwickProcessor>();
     setEverySectionIn (*p);
@@ -77,7 +77,7 @@ std::vector<float> render (TarnwickProcessor& p)
 
 std::vector<float> renderPreparedAt (double rate)
 {
-    auto p = makeProcessor();
+    auto p = makeStripWithEverySectionIn();
     prepare (*p, rate);
     return render (*p);
 }
@@ -142,7 +142,7 @@ TEST (SampleRateGuard, ABadRateBeforeAnyGoodOneRunsTheStripAt48kHz)
     for (const double rate : badRates)
     {
         SCOPED_TRACE (rate);
-        auto p = makeProcessor();
+        auto p = makeStripWithEverySectionIn();
         prepare (*p, rate);
         EXPECT_EQ (p->getSampleRate(), 48000.0);
         expectSameSamples (render (*p), expected);
@@ -155,7 +155,7 @@ TEST (SampleRateGuard, ABadRateKeepsTheLastGoodOne)
     for (const double rate : badRates)
     {
         SCOPED_TRACE (rate);
-        auto p = makeProcessor();
+        auto p = makeStripWithEverySectionIn();
         prepare (*p, 96000.0);
         render (*p);
         prepare (*p, 44100.0);
@@ -173,7 +173,7 @@ TEST (SampleRateGuard, TheStandalonePlayerKeepsTheStripAtItsLastGoodRate)
     for (const double rate : badRates)
     {
         SCOPED_TRACE (rate);
-        auto p = makeProcessor();
+        auto p = makeStripWithEverySectionIn();
         juce::AudioProcessorPlayer player;
         player.setProcessor (p.get());
 
