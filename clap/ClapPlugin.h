@@ -13,7 +13,8 @@
 
 // One CLAP plug-in instance: the processor that JUCE's factory hook makes, mapped to CLAP the
 // way JUCE's own wrappers map it to VST3 or LV2. The host talks to it through the C function
-// tables below; each one finds this object through the plug-in's plugin_data.
+// tables below; each one finds this object through the plug-in's plugin_data. The life cycle
+// and the audio are in ClapPlugin.cpp, each extension in the file named after it.
 class ClapPlugin : private juce::AudioProcessorListener
 {
 public:
@@ -41,16 +42,18 @@ private:
 
     static ClapPlugin& from (const clapabi::Plugin* plugin);
 
-    // The plug-in's life cycle.
+    // The plug-in's life cycle and its audio (ClapPlugin.cpp).
     bool init();
     bool activate (double sampleRate, std::uint32_t minFrames, std::uint32_t maxFrames);
     void deactivate();
     void reset();
     clapabi::ProcessStatus process (const clapabi::Process& data);
+    void renderRange (std::uint32_t numChannels, std::uint32_t start, std::uint32_t end) noexcept;
     const void* getExtension (const char* id) const;
     void onMainThread();
 
-    // Parameters.
+    // Parameters (ClapParameters.cpp).
+    void makeParameterSlots();
     Parameter* findParameter (clapabi::Id id, void* cookie) noexcept;
     void applyParameterEvent (const clapabi::EventHeader& event) noexcept;
     void sendQueuedChanges (const clapabi::OutputEvents* out) noexcept;
@@ -61,21 +64,20 @@ private:
     bool valueToText (clapabi::Id id, double value, char* text, std::uint32_t capacity);
     bool textToValue (clapabi::Id id, const char* text, double& value);
 
-    // Audio ports.
+    // Audio ports and their configurations (ClapAudioPorts.cpp).
     bool getAudioPort (std::uint32_t index, clapabi::AudioPortInfo& info) const;
     bool getAudioPortsConfig (std::uint32_t index, clapabi::AudioPortsConfig& config) const;
     bool selectAudioPortsConfig (clapabi::Id id);
 
-    // State.
+    // State (ClapState.cpp).
     bool saveState (const clapabi::OutputStream& stream);
     bool loadState (const clapabi::InputStream& stream);
 
-    // Editor.
+    // Editor, with the timer and fd support that run its event loop (ClapGui.cpp).
     bool createEditor (const char* api, bool isFloating);
 
-    void renderRange (std::uint32_t numChannels, std::uint32_t start, std::uint32_t end) noexcept;
-
-    // Changes that come from the editor (or anything else but the host).
+    // Changes that come from the editor (or anything else but the host); the parameters' own
+    // are queued for the host in ClapParameters.cpp.
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;

@@ -42,6 +42,14 @@ target_compile_definitions(Tarnwick PUBLIC
     "TARNWICK_WEBSITE=\"${TARNWICK_WEBSITE}\""
     "TARNWICK_VERSION=\"${PROJECT_VERSION}\"")
 
+# Code compiled apart from the plug-in that includes its headers and JUCE's (the editor, the CLAP
+# wrapper, the tests, the fuzzers, the benchmarks) must see JUCE exactly as the plug-in's shared
+# code was compiled: the same module settings and include folders.
+function(tarnwick_compile_like_plugin target)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Tarnwick,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Tarnwick,COMPILE_DEFINITIONS>)
+endfunction()
+
 tarnwick_add_sources(Tarnwick
     ${CMAKE_CURRENT_SOURCE_DIR}/processor/Parameters.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/processor/ParameterText.cpp

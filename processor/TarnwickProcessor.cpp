@@ -55,10 +55,18 @@ ChannelStripSettings TarnwickProcessor::readSettings() const noexcept
 //==============================================================================
 const juce::String TarnwickProcessor::getName() const { return "Tarnwick"; }
 
+// Every filter design divides by the rate, so a rate of zero, below zero or not finite would
+// turn the whole strip to NaN: the strip then keeps the rate it last ran at (48 kHz before any),
+// and the processor reports that rate, which the meters smooth over.
 void TarnwickProcessor::prepareToPlay (double sampleRate, int)
 {
+    if (std::isfinite (sampleRate) && sampleRate > 0.0)
+        preparedSampleRate = sampleRate;
+    else
+        setRateAndBufferSizeDetails (preparedSampleRate, getBlockSize());
+
     stereoOutput = getTotalNumOutputChannels() > 1;
-    engine.prepare (sampleRate, stereoOutput, readSettings());
+    engine.prepare (preparedSampleRate, stereoOutput, readSettings());
 }
 
 void TarnwickProcessor::releaseResources() {}

@@ -75,5 +75,9 @@ private:
     ChannelStripEngine engine;
     bool stereoOutput = true;
 
+    // The rate the strip was last prepared at; a host's rate that is not a positive number
+    // leaves it as it is.
+    double preparedSampleRate = 48000.0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickProcessor)
 };

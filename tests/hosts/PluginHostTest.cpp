@@ -5,12 +5,15 @@
 
 #include <X11/extensions/Xcomposite.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace juce
 {
@@ -258,6 +261,58 @@ TEST_P (HostedPlugin, AStateSavedByOneInstanceLoadsIntoAnother)
     }
     if (GetParam().keepsHostOrder)
         EXPECT_EQ (parameterNamed (*second, "Order")->getCurrentValueAsText(), "EQ > Comp > Drive > Gate > Filters");
+}
+
+// A host that prepares the plug-in at a rate of zero, below zero or not finite hears the strip
+// as it sounds at 48 kHz, never NaN. (JUCE's LV2 host makes a new instance for every
+// preparation, so 48 kHz, the rate before any good one, is what both formats keep here.)
+TEST_P (HostedPlugin, ABadSampleRateLeavesTheStripAsItSoundsAt48kHz)
+{
+    const auto render = [] (juce::AudioPluginInstance& p, double rate)
+    {
+        const std::pair<const char*, float> everySectionIn[] = {
+            { "Drive In", 1.0f }, { "Drive", 0.6f }, { "Filters In", 1.0f }, { "High-pass", 0.3f }, { "Low-pass", 0.7f },
+            { "Gate In", 1.0f },  { "EQ In", 1.0f }, { "EQ Low Gain", 0.7f }, { "EQ High Gain", 0.4f }, { "Comp In", 1.0f },
+            { "Comp Threshold", 0.5f },
+        };
+        for (const auto& [name, value] : everySectionIn)
+            parameterNamed (p, name)->setValueNotifyingHost (value);
+        runOneBlock (p);
+
+        p.releaseResources();
+        p.prepareToPlay (rate, 512);
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, 0.5f * (float) std::sin (0.07 * (block * 512 + i) + c));
+            p.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + 512);
+        }
+        return out;
+    };
+
+    auto reference = load();
+    ASSERT_NE (reference, nullptr);
+    const auto expected = render (*reference, 48000.0);
+    ASSERT_GT (*std::max_element (expected.begin(), expected.end()), 0.01f);
+
+    for (const double rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        SCOPED_TRACE (rate);
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        const auto heard = render (*plugin, rate);
+        ASSERT_EQ (heard.size(), expected.size());
+        size_t differing = 0; // NaN never equals itself, so a strip gone to NaN counts here too
+        for (size_t i = 0; i < heard.size(); ++i)
+            differing += heard[i] == expected[i] ? 0 : 1;
+        EXPECT_EQ (differing, 0u);
+    }
 }
 
 // A project opened and saved without an edit comes back as it was, however often: every state

@@ -1,67 +1,18 @@
 #include "processor/TarnwickProcessor.h"
+#include "tests/support/PreparedProcessor.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The loudness-match value travels with the state: a restored value reaches both strips'
 // compressors at the next block with samples and is saved back, also before that block.
 
 namespace
 {
-const juce::Identifier autoMatchDb { "autoMatchDb" };
-
-std::unique_ptr<TarnwickProcessor> makeProcessor (bool prepared = true)
-{
-    auto p = std::make_unique<TarnwickProcessor>();
-    if (prepared)
-        p->prepareToPlay (48000.0, 512);
-    return p;
-}
-
-// A state block of the processor's current parameters with "autoMatchDb" set to the given
-// text, or without it when the text is empty.
-juce::MemoryBlock stateWith (TarnwickProcessor& p, const juce::String& value)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    if (value.isEmpty())
-        xml->removeAttribute (autoMatchDb);
-    else
-        xml->setAttribute (autoMatchDb, value);
-
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*xml, result);
-    return result;
-}
-
-void restore (TarnwickProcessor& p, const juce::String& value)
-{
-    const auto block = stateWith (p, value);
-    p.setStateInformation (block.getData(), (int) block.getSize());
-}
-
-double savedAutoMatch (TarnwickProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    EXPECT_TRUE (xml != nullptr && xml->hasAttribute (autoMatchDb));
-    return xml != nullptr ? xml->getDoubleAttribute (autoMatchDb) : std::nan ("");
-}
-
-void runBlock (TarnwickProcessor& p, int samples = 512, float level = 0.25f)
-{
-    juce::AudioBuffer<float> buffer (2, samples);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (ch, i, level * std::sin (0.05f * (float) i));
-    juce::MidiBuffer midi;
-    p.processBlock (buffer, midi);
-}
-
 void expectBothStripsHold (const TarnwickProcessor& p, double value)
 {
     for (int s = 0; s < 2; ++s)
@@ -71,88 +22,81 @@ void expectBothStripsHold (const TarnwickProcessor& p, double value)
     }
 }
 
-void setParameter (TarnwickProcessor& p, const char* id, float plainValue)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
+void restore (TarnwickProcessor& p, const char* autoMatchDb) { restore (p, stateWithAutoMatch (p, autoMatchDb)); }
 } // namespace
 
-TEST (AutoMatchState, aRestoredValueIsHeldByBothStripsAndSavedBack)
+// Each case restores its values (null: a state without the attribute) one after the other, after
+// the value it starts from has reached the audio thread, or on a fresh processor.
+TEST (AutoMatchState, RestoredValuesAreClampedDroppedOrWithdrawnThenHeldByBothStripsAndSavedBack)
 {
-    auto p = makeProcessor();
-    restore (*p, "7.5");
-    EXPECT_EQ (savedAutoMatch (*p), 7.5) << "saved before any block";
-    expectBothStripsHold (*p, 0.0);
+    const struct
+    {
+        const char* startsFrom; // null: a fresh processor, which holds 0
+        std::vector<const char*> restored;
+        double held;
+    } cases[] = {
+        { nullptr, { "7.5" }, 7.5 },
+        { nullptr, { "25" }, 18.0 },
+        { nullptr, { "-40.5" }, -18.0 },
+        { nullptr, { "-18" }, -18.0 },
+        { nullptr, { "1e300" }, 18.0 },
+        { nullptr, { "-1e300" }, -18.0 },
+        { nullptr, { "nan" }, 0.0 },
+        { nullptr, { "inf" }, 0.0 },
+        { nullptr, { "x" }, 0.0 },
+        { nullptr, { "1e0220207002020700" }, 0.0 },
+        { "2", { "100" }, 18.0 },
+        { "2", { "-40" }, -18.0 },
+        { "2", { "nan" }, 2.0 },
+        { "2", { "inf" }, 2.0 },
+        { "2", { "-inf" }, 2.0 },
+        { "2", { nullptr }, 2.0 },
+        // The last of two restores wins.
+        { nullptr, { "3", "-2.5" }, -2.5 },
+        { nullptr, { "7.5", "-4" }, -4.0 },
+        // A restore without the value withdraws one still waiting for the audio thread.
+        { nullptr, { "6", nullptr }, 0.0 },
+        { "2", { "7.5", nullptr }, 2.0 },
+    };
 
-    runBlock (*p);
-    expectBothStripsHold (*p, 7.5);
-    EXPECT_EQ (savedAutoMatch (*p), 7.5) << "saved from the heard strip";
+    for (const auto& c : cases)
+    {
+        std::string trace = c.startsFrom != nullptr ? c.startsFrom : "fresh";
+        for (const auto* value : c.restored)
+            trace += std::string (" then ") + (value != nullptr ? value : "(absent)");
+        SCOPED_TRACE (trace);
 
-    runBlock (*p);
-    expectBothStripsHold (*p, 7.5); // applied once, not again
+        auto p = makeProcessor();
+        double before = 0.0;
+        if (c.startsFrom != nullptr)
+        {
+            restore (*p, c.startsFrom);
+            processBlocks (*p, 1);
+            before = p->getEngine().heardStrip().comp.match.matchDb;
+        }
+
+        for (const auto* value : c.restored)
+            restore (*p, value);
+        EXPECT_EQ (savedAutoMatch (*p), c.held) << "saved before any block";
+        expectBothStripsHold (*p, before);
+
+        processBlocks (*p, 1);
+        expectBothStripsHold (*p, c.held);
+        EXPECT_EQ (savedAutoMatch (*p), c.held) << "saved from the heard strip";
+
+        processBlocks (*p, 1);
+        expectBothStripsHold (*p, c.held); // applied once, not again
+    }
 }
 
 TEST (AutoMatchState, aValueRestoredBeforePrepareSurvivesIt)
 {
-    auto p = makeProcessor (false);
+    auto p = std::make_unique<TarnwickProcessor>();
     restore (*p, "7.5");
     p->prepareToPlay (44100.0, 256);
-    runBlock (*p, 100);
+    processBlocks (*p, 1, 100);
     expectBothStripsHold (*p, 7.5);
     EXPECT_EQ (savedAutoMatch (*p), 7.5);
-}
-
-TEST (AutoMatchState, restoredValuesAreClampedToEighteenDb)
-{
-    for (const auto& [text, held] : { std::pair { "25", 18.0 }, std::pair { "-40.5", -18.0 }, std::pair { "-18", -18.0 } })
-    {
-        auto p = makeProcessor();
-        restore (*p, text);
-        EXPECT_EQ (savedAutoMatch (*p), held) << text;
-        runBlock (*p);
-        expectBothStripsHold (*p, held);
-        EXPECT_EQ (savedAutoMatch (*p), held) << text;
-    }
-}
-
-TEST (AutoMatchState, aValueThatIsNotFiniteChangesNothing)
-{
-    for (const auto* text : { "nan", "inf", "-inf" })
-    {
-        auto p = makeProcessor();
-        restore (*p, "3");
-        runBlock (*p);
-
-        restore (*p, text);
-        EXPECT_EQ (savedAutoMatch (*p), 3.0) << text;
-        runBlock (*p);
-        expectBothStripsHold (*p, 3.0);
-        EXPECT_EQ (savedAutoMatch (*p), 3.0) << text;
-    }
-}
-
-TEST (AutoMatchState, theLastOfTwoRestoresWins)
-{
-    auto p = makeProcessor();
-    restore (*p, "7.5");
-    restore (*p, "-4");
-    EXPECT_EQ (savedAutoMatch (*p), -4.0);
-    runBlock (*p);
-    expectBothStripsHold (*p, -4.0);
-}
-
-TEST (AutoMatchState, aRestoreWithoutTheValueWithdrawsAPendingOne)
-{
-    auto p = makeProcessor();
-    restore (*p, "2");
-    runBlock (*p);
-
-    restore (*p, "7.5");
-    restore (*p, "");
-    EXPECT_EQ (savedAutoMatch (*p), 2.0);
-    runBlock (*p);
-    expectBothStripsHold (*p, 2.0);
 }
 
 TEST (AutoMatchState, aBlockWithoutSamplesLeavesTheValuePending)
@@ -166,7 +110,7 @@ TEST (AutoMatchState, aBlockWithoutSamplesLeavesTheValuePending)
     expectBothStripsHold (*p, 0.0);
     EXPECT_EQ (savedAutoMatch (*p), 7.5);
 
-    runBlock (*p);
+    processBlocks (*p, 1);
     expectBothStripsHold (*p, 7.5);
 }
 
@@ -179,8 +123,7 @@ TEST (AutoMatchState, theSavedValueFollowsTheHeardCompressor)
     setParameter (*p, "comp_thr", -40.0f);
     setParameter (*p, "comp_ratio", 8.0f);
 
-    for (int b = 0; b < 300; ++b)
-        runBlock (*p, 512, 0.5f);
+    processBlocks (*p, 300, 512);
 
     const double heard = p->getEngine().heardStrip().comp.match.matchDb;
     EXPECT_NE (heard, 0.0);

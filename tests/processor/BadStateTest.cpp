@@ -1,4 +1,5 @@
 #include "processor/TarnwickProcessor.h"
+#include "tests/support/PreparedProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,6 @@
 
 namespace
 {
-juce::MemoryBlock saveState (TarnwickProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
 // JUCE's binary XML block around the given text: magic number, text length, text, zero byte.
 juce::MemoryBlock binaryBlock (const juce::String& text, std::optional<int> lengthField = {})
 {
@@ -63,15 +57,9 @@ protected:
         original = saveState (processor);
     }
 
-    void setPlain (const char* id, float value)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    float plain (const char* id) const { return processor.parameters.getRawParameterValue (id)->load(); }
-
-    void restore (const juce::MemoryBlock& block) { processor.setStateInformation (block.getData(), (int) block.getSize()); }
+    void setPlain (const char* id, float value) { setParameter (processor, id, value); }
+    float plain (const char* id) const { return plainValue (processor, id); }
+    void restore (const juce::MemoryBlock& block) { ::restore (processor, block); }
 
     // Every parameter holds a finite value inside its range.
     void expectParametersSound()
@@ -237,27 +225,6 @@ TEST_F (BadStateTest, ValuesOutsideARangeAreClampedAndNonFiniteOnesDropped)
         EXPECT_FLOAT_EQ (plain (c.id), c.expected);
         EXPECT_FLOAT_EQ (plain ("input"), 5.0f);
         expectParametersSound();
-    }
-}
-
-TEST_F (BadStateTest, LoudnessMatchValueIsClampedOrDropped)
-{
-    struct Case
-    {
-        const char* value;
-        double expected;
-    };
-    const Case cases[] = { { "7.5", 7.5 }, { "1e300", 18.0 }, { "-1e300", -18.0 }, { "nan", 0.0 }, { "inf", 0.0 }, { "x", 0.0 },
-                           { "1e0220207002020700", 0.0 } };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.value);
-        restore (binaryBlock (stateText (param ("drive", "10"), " autoMatchDb=\"" + juce::String (c.value) + "\"")));
-        const auto saved = saveState (processor);
-        const auto xml = TarnwickProcessor::readState (saved.getData(), (int) saved.getSize());
-        ASSERT_NE (xml, nullptr);
-        EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("autoMatchDb", -99.0), c.expected);
     }
 }
 

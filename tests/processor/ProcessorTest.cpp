@@ -1,4 +1,5 @@
 #include "processor/TarnwickProcessor.h"
+#include "tests/support/PreparedProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -6,88 +7,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-
-namespace
-{
-std::unique_ptr<TarnwickProcessor> makeProcessor (double rate = 48000.0, int blockSize = 512, int channels = 2)
-{
-    auto p = std::make_unique<TarnwickProcessor>();
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    EXPECT_TRUE (p->setBusesLayout (layout));
-    p->setRateAndBufferSizeDetails (rate, blockSize);
-    p->prepareToPlay (rate, blockSize);
-    return p;
-}
-
-void setParameter (TarnwickProcessor& p, const char* id, float plainValue)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
-
-float plainValue (TarnwickProcessor& p, const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
-
-juce::AudioBuffer<float> sineBuffer (int channels, int samples)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, 0.5f * (float) std::sin (0.05 * i + c));
-    return buffer;
-}
-
-void process (TarnwickProcessor& p, juce::AudioBuffer<float>& buffer)
-{
-    juce::MidiBuffer midi;
-    p.processBlock (buffer, midi);
-}
-
-void processBlocks (TarnwickProcessor& p, int blocks, int samples = 256)
-{
-    for (int i = 0; i < blocks; ++i)
-    {
-        auto buffer = sineBuffer (p.getTotalNumOutputChannels(), samples);
-        process (p, buffer);
-    }
-}
-
-juce::MemoryBlock saveState (TarnwickProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
-std::unique_ptr<juce::XmlElement> savedXml (TarnwickProcessor& p)
-{
-    const auto block = saveState (p);
-    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-}
-
-juce::MemoryBlock blockOf (const juce::XmlElement& xml)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (xml, block);
-    return block;
-}
-
-void restore (TarnwickProcessor& p, const juce::MemoryBlock& block) { p.setStateInformation (block.getData(), (int) block.getSize()); }
-
-// A state block like the processor writes, with "autoMatchDb" set as given (or left out).
-juce::MemoryBlock stateWithAutoMatch (TarnwickProcessor& p, const char* autoMatchDb)
-{
-    auto xml = savedXml (p);
-    xml->removeAttribute ("autoMatchDb");
-    if (autoMatchDb != nullptr)
-        xml->setAttribute ("autoMatchDb", autoMatchDb);
-    return blockOf (*xml);
-}
-
-double savedAutoMatch (TarnwickProcessor& p) { return savedXml (p)->getDoubleAttribute ("autoMatchDb", -999.0); }
-} // namespace
 
 TEST (Processor, AcceptsMonoAndStereoWithEqualInputAndOutputOnly)
 {
@@ -264,60 +183,6 @@ TEST (ProcessorState, UnreadableOrForeignBlocksChangeNothing)
     }
     p->setStateInformation (nullptr, 0);
     EXPECT_EQ (saveState (*p), before);
-}
-
-TEST (ProcessorState, ARestoredLoudnessMatchIsSavedBackUntilTheAudioThreadHasIt)
-{
-    auto p = makeProcessor();
-    restore (*p, stateWithAutoMatch (*p, "7.5"));
-    EXPECT_DOUBLE_EQ (savedAutoMatch (*p), 7.5);
-
-    processBlocks (*p, 1);
-    EXPECT_EQ (p->getEngine().strip (0).comp.match.matchDb, 7.5);
-    EXPECT_EQ (p->getEngine().strip (1).comp.match.matchDb, 7.5);
-    EXPECT_DOUBLE_EQ (savedAutoMatch (*p), 7.5);
-}
-
-TEST (ProcessorState, TheLastOfTwoRestoresWins)
-{
-    auto p = makeProcessor();
-    restore (*p, stateWithAutoMatch (*p, "3"));
-    restore (*p, stateWithAutoMatch (*p, "-2.5"));
-    processBlocks (*p, 1);
-    EXPECT_EQ (p->getEngine().heardStrip().comp.match.matchDb, -2.5);
-}
-
-TEST (ProcessorState, BadLoudnessMatchValuesAreClampedOrDropped)
-{
-    const struct
-    {
-        const char* restored; // null: the attribute is absent
-        double saved;
-    } cases[] = {
-        { "100", 18.0 }, { "-40", -18.0 }, { "nan", 2.0 }, { "inf", 2.0 }, { "-inf", 2.0 }, { nullptr, 2.0 },
-    };
-    for (const auto& c : cases)
-    {
-        auto p = makeProcessor();
-        restore (*p, stateWithAutoMatch (*p, "2"));
-        processBlocks (*p, 1);
-
-        restore (*p, stateWithAutoMatch (*p, c.restored));
-        EXPECT_DOUBLE_EQ (savedAutoMatch (*p), c.saved) << (c.restored ? c.restored : "(absent)");
-        processBlocks (*p, 1);
-        EXPECT_EQ (p->getEngine().heardStrip().comp.match.matchDb, c.saved);
-        EXPECT_DOUBLE_EQ (savedAutoMatch (*p), c.saved);
-    }
-}
-
-TEST (ProcessorState, ARestoreWithoutTheValueWithdrawsAnEarlierOneStillWaiting)
-{
-    auto p = makeProcessor();
-    restore (*p, stateWithAutoMatch (*p, "6"));
-    restore (*p, stateWithAutoMatch (*p, nullptr));
-    EXPECT_DOUBLE_EQ (savedAutoMatch (*p), 0.0);
-    processBlocks (*p, 1);
-    EXPECT_EQ (p->getEngine().heardStrip().comp.match.matchDb, 0.0);
 }
 
 TEST (ProcessorState, NonFiniteSavedValuesGiveTheParametersTheirDefaults)

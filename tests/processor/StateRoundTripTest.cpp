@@ -3,6 +3,7 @@
 
 #include "processor/Parameters.h"
 #include "processor/TarnwickProcessor.h"
+#include "tests/support/PreparedProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,6 @@ std::map<std::string, std::string> valuesOf (TarnwickProcessor& processor)
         values[id.toStdString()] = exact (ranged.getValue()) + " " + exact (processor.parameters.getRawParameterValue (id)->load());
     }
     return values;
-}
-
-juce::MemoryBlock saveState (TarnwickProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
 }
 
 juce::RangedAudioParameter& parameterAt (TarnwickProcessor& processor, int index)

@@ -1,6 +1,7 @@
 #include "processor/StrictUtf8.h"
 #include "processor/TarnwickProcessor.h"
 #include "tests/support/MalformedUtf8.h"
+#include "tests/support/PreparedProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -137,13 +138,6 @@ TEST (StrictUtf8Test, MalformedSequencesInsideGoodTextsAreRefused)
 
 namespace
 {
-juce::MemoryBlock saveState (TarnwickProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
 // JUCE's binary XML block around the given bytes: magic number, text length, text, zero byte.
 juce::MemoryBlock binaryBlock (const std::string& text)
 {
