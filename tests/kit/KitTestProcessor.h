@@ -1,7 +1,8 @@
 #pragma once
 
 // A processor of the tests' own, so the kit's bound controls are tested without any product:
-// a choice "mode", a switch "bypass" and a continuous "level".
+// a choice "mode", a switch "bypass" and a continuous "level" that reads in percent, so a control
+// that shows the parameter's own text is told apart from one that shows the slider's plain number.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,8 +23,11 @@ public:
         parameters.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "mode", 1 }, "Mode",
                                                                       juce::StringArray { "Clean", "Warm", "Hot" }, 1));
         parameters.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
-        parameters.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "Level",
-                                                                     juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f));
+        parameters.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { "level", 1 }, "Level", juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f,
+            juce::AudioParameterFloatAttributes()
+                .withStringFromValueFunction ([] (float value, int) { return juce::String (juce::roundToInt (value * 100.0f)) + " %"; })
+                .withValueFromStringFunction ([] (const juce::String& text) { return text.getFloatValue() / 100.0f; })));
         return parameters;
     }
 

@@ -1,8 +1,8 @@
 #include "FakeArt.h"
+#include "KitTestProcessor.h"
 #include "kit/Knob.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
-#include "processor/TarnwickProcessor.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -14,12 +14,12 @@ using kittest::solidImage;
 
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
-// Knob art "knobDrive" and the common knob angles; a panel only when asked for.
+// Knob art "knobLevel" and the common knob angles; a panel only when asked for.
 struct KnobArt
 {
     explicit KnobArt (const std::string& knobJson = R"({ "startDegrees": -150, "endDegrees": 150 })", bool panel = false)
     {
-        art.addPng ("knobDrive1x_png", solidImage (20, 20, juce::Colours::red));
+        art.addPng ("knobLevel1x_png", solidImage (20, 20, juce::Colours::red));
 
         if (panel)
             art.addPng ("panel1x_png", solidImage (8, 8, juce::Colours::grey));
@@ -43,8 +43,8 @@ juce::MouseEvent mouseOver (juce::Component& component)
 
 struct KnobTest : ::testing::Test
 {
-    TarnwickProcessor processor;
-    ostrel::Knob knob { processor.parameters, "drive", "Drive" };
+    kittest::KitTestProcessor processor;
+    ostrel::Knob knob { processor.state, "level", "Level" };
 };
 
 TEST_F (KnobTest, StartsAsAPlainSliderBoundToItsParameter)
@@ -58,28 +58,29 @@ TEST_F (KnobTest, StartsAsAPlainSliderBoundToItsParameter)
     EXPECT_FALSE (knob.hasKnobArt());
     EXPECT_FALSE (knob.isValueWindowEnabled());
 
-    auto* parameter = processor.parameters.getParameter ("drive");
+    auto* parameter = processor.state.getParameter ("level");
     parameter->setValueNotifyingHost (0.75f);
     EXPECT_NEAR (parameter->convertTo0to1 (static_cast<float> (knob.slider.getValue())), 0.75, 1e-4)
         << "the attachment follows the parameter";
 
-    ostrel::Knob unbound (processor.parameters, "no_such_parameter", "None");
+    ostrel::Knob unbound (processor.state, "no_such_parameter", "None");
     EXPECT_EQ (unbound.slider.getMinimum(), 0.0);
     EXPECT_EQ (unbound.slider.getMaximum(), 10.0);
 }
 
 TEST_F (KnobTest, AccessibilityTitleDescriptionAndValueText)
 {
-    EXPECT_EQ (knob.slider.getTitle(), "Drive");
-    EXPECT_EQ (knob.slider.getDescription(), "Drive");
-    EXPECT_EQ (knob.label.getText(), "Drive");
-    EXPECT_EQ (knob.valueWindow.getTitle(), "Drive");
+    EXPECT_EQ (knob.slider.getTitle(), "Level");
+    EXPECT_EQ (knob.slider.getDescription(), "Level");
+    EXPECT_EQ (knob.label.getText(), "Level");
+    EXPECT_EQ (knob.valueWindow.getTitle(), "Level");
 
-    auto* parameter = processor.parameters.getParameter ("drive");
+    auto* parameter = processor.state.getParameter ("level");
     parameter->setValueNotifyingHost (0.3f);
 
     // The slider reads its value as the parameter's own text.
     EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), parameter->getCurrentValueAsText());
+    EXPECT_EQ (parameter->getCurrentValueAsText(), "30 %");
 
     // The value window is plain static text: its title and description carry the reading.
     // (JUCE makes handlers only for components in a window, so it is asked directly.)
@@ -87,7 +88,7 @@ TEST_F (KnobTest, AccessibilityTitleDescriptionAndValueText)
     ASSERT_NE (windowHandler, nullptr);
     EXPECT_EQ (windowHandler->getRole(), juce::AccessibilityRole::staticText);
     EXPECT_EQ (windowHandler->getValueInterface(), nullptr);
-    EXPECT_EQ (windowHandler->getTitle(), "Drive");
+    EXPECT_EQ (windowHandler->getTitle(), "Level");
 }
 
 TEST_F (KnobTest, LayoutWithTheLabelShown)
@@ -105,7 +106,7 @@ TEST_F (KnobTest, LayoutWithTheLabelShown)
 TEST_F (KnobTest, ArtGivesTheRotaryRangeFromTheConfiguration)
 {
     KnobArt art;
-    knob.bindArt (art.bundle, "knobDrive");
+    knob.bindArt (art.bundle, "knobLevel");
 
     EXPECT_TRUE (knob.hasKnobArt());
     EXPECT_EQ (knob.slider.getTextBoxPosition(), juce::Slider::NoTextBox);
@@ -135,7 +136,7 @@ TEST_F (KnobTest, ArtGivesTheRotaryRangeFromTheConfiguration)
 
     for (const auto& [normalised, angle] : cases)
     {
-        auto* parameter = processor.parameters.getParameter ("drive");
+        auto* parameter = processor.state.getParameter ("level");
         parameter->setValueNotifyingHost (normalised);
         kittest::snapshot (knob);
         EXPECT_NEAR (recorder.angle, angle, 1e-3) << "value " << normalised;
@@ -147,7 +148,7 @@ TEST_F (KnobTest, ArtGivesTheRotaryRangeFromTheConfiguration)
 TEST_F (KnobTest, PanelArtHidesTheLabel)
 {
     KnobArt art (R"({ "startDegrees": -150, "endDegrees": 150 })", true);
-    knob.bindArt (art.bundle, "knobDrive");
+    knob.bindArt (art.bundle, "knobLevel");
     EXPECT_FALSE (knob.label.isVisible());
 
     knob.bindArt (art.bundle, "knobMissing");
@@ -177,9 +178,9 @@ TEST_F (KnobTest, ConfiguredAnglesAlwaysGiveAValidRotaryRange)
 
     for (const auto& c : cases)
     {
-        ostrel::Knob fresh (processor.parameters, "drive", "Drive");
+        ostrel::Knob fresh (processor.state, "level", "Level");
         KnobArt art (c.json);
-        fresh.bindArt (art.bundle, "knobDrive");
+        fresh.bindArt (art.bundle, "knobLevel");
 
         const auto rotary = fresh.slider.getRotaryParameters();
         EXPECT_GE (rotary.startAngleRadians, 0.0f) << c.json;
@@ -196,10 +197,10 @@ TEST_F (KnobTest, ConfiguredAnglesAlwaysGiveAValidRotaryRange)
     }
 
     // A range that is empty after reading leaves the slider's own range.
-    ostrel::Knob fresh (processor.parameters, "drive", "Drive");
+    ostrel::Knob fresh (processor.state, "level", "Level");
     const auto before = fresh.slider.getRotaryParameters();
     KnobArt reversed (R"({ "startDegrees": 150, "endDegrees": -150 })");
-    fresh.bindArt (reversed.bundle, "knobDrive");
+    fresh.bindArt (reversed.bundle, "knobLevel");
     EXPECT_EQ (fresh.slider.getRotaryParameters().startAngleRadians, before.startAngleRadians);
     EXPECT_EQ (fresh.slider.getRotaryParameters().endAngleRadians, before.endAngleRadians);
 }
@@ -210,24 +211,24 @@ TEST_F (KnobTest, TheValueWindowFollowsTheValueWhileHovered)
     EXPECT_FALSE (knob.isValueWindowEnabled()) << "no art yet";
 
     KnobArt art;
-    knob.bindArt (art.bundle, "knobDrive");
+    knob.bindArt (art.bundle, "knobLevel");
     EXPECT_TRUE (knob.isValueWindowEnabled()) << "the request is remembered";
     knob.setBounds (0, 0, 80, 120);
 
-    auto* parameter = processor.parameters.getParameter ("drive");
+    auto* parameter = processor.state.getParameter ("level");
     parameter->setValueNotifyingHost (0.2f);
     knob.mouseEnter (mouseOver (knob.slider));
     EXPECT_TRUE (knob.valueWindow.isVisible());
 
     const auto text = knob.slider.getTextFromValue (knob.slider.getValue());
     EXPECT_EQ (knob.valueWindow.getText(), text);
-    EXPECT_EQ (knob.valueWindow.getDescription(), "Drive: " + text);
+    EXPECT_EQ (knob.valueWindow.getDescription(), "Level: " + text);
 
     parameter->setValueNotifyingHost (0.9f);
     const auto moved = knob.slider.getTextFromValue (knob.slider.getValue());
     EXPECT_NE (moved, text);
     EXPECT_EQ (knob.valueWindow.getText(), moved);
-    EXPECT_EQ (knob.valueWindow.getDescription(), "Drive: " + moved);
+    EXPECT_EQ (knob.valueWindow.getDescription(), "Level: " + moved);
 
     knob.mouseExit (mouseOver (knob.slider));
     EXPECT_FALSE (knob.valueWindow.isVisible()) << "the mouse is not over the knob";
