@@ -1,8 +1,8 @@
 #include "FakeArt.h"
+#include "KitTestProcessor.h"
 #include "kit/ArtDrawing.h"
 #include "kit/EditorBase.h"
 #include "kit/Palette.h"
-#include "processor/TarnwickProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ struct FaceArt
 
 TEST (EditorBase, LetterboxAndDesignScale)
 {
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     Face face (processor, 634, 840);
 
     struct Case
@@ -81,7 +81,7 @@ TEST (EditorBase, LetterboxAndDesignScale)
 
 TEST (EditorBase, ResizableBetweenTheDesignSizeAnd6000WithTheFaceKeepingItsAspect)
 {
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     Face face (processor, 634, 840);
     face.setupResizable();
 
@@ -106,7 +106,7 @@ TEST (EditorBase, ResizableBetweenTheDesignSizeAnd6000WithTheFaceKeepingItsAspec
 
 TEST (EditorBase, WithoutArtAFallbackHeaderShowsNameAndVersion)
 {
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     Face face (processor, 634, 840);
     face.setSize (634, 840);
 
@@ -148,7 +148,7 @@ TEST (EditorBase, TheFallbackHeaderMakesRoomForTheBadge)
 {
     FakeArt art;
     art.addPng ("logo1x_png", solidImage (44, 44, juce::Colours::magenta));
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     Face face (processor, art.source(), 634, 840);
     face.setSize (634, 840);
 
@@ -166,7 +166,7 @@ TEST (EditorBase, TheBackdropTilesAroundTheLetterboxWithDarkenedCorners)
 {
     FaceArt faceArt;
     faceArt.art.addPng ("backdrop1x_png", solidImage (16, 16, juce::Colours::white));
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     Face face (processor, faceArt.art.source(), 634, 840);
 
     face.setSize (1268, 840);
@@ -187,7 +187,7 @@ TEST (EditorBase, TheBackdropTilesAroundTheLetterboxWithDarkenedCorners)
 TEST (EditorBase, WithPanelArtThePanelFillsTheLetterbox)
 {
     FaceArt faceArt;
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     Face face (processor, faceArt.art.source(), 634, 840);
     face.setSize (1268, 840);
 
@@ -208,7 +208,7 @@ TEST (EditorBase, WithPanelArtThePanelFillsTheLetterbox)
 TEST (EditorBase, PanelArtWithoutLayoutEntriesFallsBackToTheDesignRectangles)
 {
     FaceArt faceArt (false);
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     Face face (processor, faceArt.art.source(), 634, 840);
     face.setSize (1268, 1680);
 
@@ -219,7 +219,7 @@ TEST (EditorBase, PanelArtWithoutLayoutEntriesFallsBackToTheDesignRectangles)
 TEST (EditorBase, LogoBadgeShrinksWhenPressedAndGlowsUnderTheMouse)
 {
     FaceArt faceArt;
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     Face face (processor, faceArt.art.source(), 634, 840);
     face.setSize (634, 840);
     auto& badge = face.getLogoBadge();
@@ -250,7 +250,7 @@ TEST (EditorBase, LogoBadgeShrinksWhenPressedAndGlowsUnderTheMouse)
 TEST (AboutPanel, OpensFromTheBadgeAndClosesAgain)
 {
     FaceArt faceArt;
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     Face face (processor, faceArt.art.source(), 634, 840);
     face.setSize (634, 840);
 
@@ -280,7 +280,7 @@ TEST (AboutPanel, OpensFromTheBadgeAndClosesAgain)
 
 TEST (AboutPanel, TextsGeometryAndTheWebButton)
 {
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     Face face (processor, 634, 840);
     face.setSize (634, 840);
     face.showAboutPanel();

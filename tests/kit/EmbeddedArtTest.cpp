@@ -2,9 +2,9 @@
 // and cache built from them.
 
 #include "FakeArt.h"
+#include "KitTestProcessor.h"
 #include "kit/ArtBundle.h"
 #include "kit/EditorBase.h"
-#include "processor/TarnwickProcessor.h"
 #include "resources/ResourceTable.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +114,7 @@ TEST_F (EmbeddedArt, OneBuildReadsTwoDocumentsAnd240ImagesAndDecodesNone)
 
 TEST_F (EmbeddedArt, EditorsShareOneStoreThatDiesWithTheLastOfThem)
 {
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     const ostrel::ArtStore* shared = nullptr;
     {
         auto first = std::make_unique<ostrel::EditorBase> (processor, embeddedArt(), 634, 840);

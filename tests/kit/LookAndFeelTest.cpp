@@ -1,8 +1,8 @@
 #include "FakeArt.h"
+#include "KitTestProcessor.h"
 #include "kit/EditorBase.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
-#include "processor/TarnwickProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +221,7 @@ TEST (LookAndFeel, ButtonsWithoutArtAreVectorShapes)
 //==============================================================================
 TEST (LookAndFeel, MenusOpenAsChildrenOfTheEditor)
 {
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     ostrel::EditorBase editor (processor, 634, 840);
     juce::Component holder;
     juce::ComboBox box;
@@ -242,7 +242,7 @@ TEST (LookAndFeel, MenusOpenAsChildrenOfTheEditor)
 
 TEST (LookAndFeel, ComboBoxListsThatFitTheEditorStartAtTheirFirstItem)
 {
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     ostrel::EditorBase editor (processor, 634, 840);
     juce::ComboBox box;
     juce::Label label;

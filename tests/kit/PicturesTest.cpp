@@ -2,9 +2,9 @@
 // (pictures/) for a person to look at.
 
 #include "FakeArt.h"
+#include "KitTestProcessor.h"
 #include "kit/EditorBase.h"
 #include "kit/Palette.h"
-#include "processor/TarnwickProcessor.h"
 #include "resources/ResourceTable.h"
 
 #include "tests/support/Pictures.h"
@@ -33,7 +33,7 @@ int pixelsUnlikePanel (const juce::Image& picture, const juce::Image& panel)
 
 struct Pictures : ::testing::Test
 {
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     ostrel::EditorBase editor { processor, ostrel::ArtSource { resourceNames, numResources, lookupResource }, 634, 840 };
 };
 
@@ -82,7 +82,7 @@ TEST_F (Pictures, WideWindowAndAboutPanel)
 
 TEST (PicturesWithoutArt, FallbackHeader)
 {
-    TarnwickProcessor processor;
+    kittest::KitTestProcessor processor;
     ostrel::EditorBase editor (processor, 634, 840);
     editor.setupResizable();
     savePicture (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "fallback-634x840.png");
