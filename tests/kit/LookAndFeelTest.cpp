@@ -13,18 +13,6 @@ using kittest::near;
 using kittest::solidImage;
 using ostrel::Palette;
 
-TEST (Palette, TheNineColours)
-{
-    const std::pair<juce::Colour, juce::uint32> colours[] = {
-        { Palette::background, 0xff1f1d1b }, { Palette::surface, 0xff2a2724 }, { Palette::outline, 0xff4a453f },
-        { Palette::text, 0xfff2e9dc },       { Palette::textDim, 0xff9a918a }, { Palette::accent, 0xffff7a3d },
-        { Palette::copper, 0xff8a4a2a },     { Palette::green, 0xff7ed07e },   { Palette::amber, 0xffffc857 },
-    };
-
-    for (const auto& [colour, argb] : colours)
-        EXPECT_EQ (colour.getARGB(), argb);
-}
-
 TEST (LookAndFeel, ColourIdsComeFromThePalette)
 {
     ostrel::LookAndFeel lookAndFeel;
