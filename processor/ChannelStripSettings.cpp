@@ -15,44 +15,23 @@ int roundedIndex (float raw, int top) noexcept
 }
 } // namespace
 
-ChannelStripSettings readSettings (const std::array<float, numParameters>& v) noexcept
+ChannelStripSettings readSettings (const std::array<float, numParameters>& values) noexcept
 {
     ChannelStripSettings s;
-    s.inputDb = v[rawInput];
-    s.fader = v[rawFader];
-    s.order = roundedIndex (v[rawOrder], 119);
-
-    s.driveIn = isOn (v[rawDriveIn]);
-    s.drive = v[rawDrive];
-    s.driveStage = roundedIndex (v[rawDriveStage], 2);
-
-    s.filtIn = isOn (v[rawFiltIn]);
-    s.hpf = v[rawHpf];
-    s.lpf = v[rawLpf];
-
-    s.gateIn = isOn (v[rawGateIn]);
-    s.gateThr = v[rawGateThr];
-    s.gateRange = v[rawGateRange];
-    s.gateAtt = v[rawGateAtt];
-    s.gateHold = v[rawGateHold];
-    s.gateRel = v[rawGateRel];
-
-    s.eqIn = isOn (v[rawEqIn]);
-    for (int band = 0; band < 4; ++band)
+    for (size_t i = 0; i < values.size(); ++i)
     {
-        s.eqFreq[band] = v[(size_t) (rawEqLfFreq + 2 * band)];
-        s.eqGain[band] = v[(size_t) (rawEqLfGain + 2 * band)];
+        const auto& info = parameterTable[i];
+        const float v = values[i];
+        switch (info.scale)
+        {
+            case ParameterScale::toggle: info.field (s, isOn (v) ? 1.0 : 0.0); break;
+            case ParameterScale::choice:
+            case ParameterScale::integer: info.field (s, roundedIndex (v, (int) info.end)); break;
+            case ParameterScale::linear:
+            case ParameterScale::logarithmic:
+            case ParameterScale::squareLaw: info.field (s, v); break;
+        }
     }
-    s.eqLfBell = isOn (v[rawEqLfBell]);
-    s.eqHfBell = isOn (v[rawEqHfBell]);
-
-    s.compIn = isOn (v[rawCompIn]);
-    s.compThr = v[rawCompThr];
-    s.compRatio = v[rawCompRatio];
-    s.compAtt = v[rawCompAtt];
-    s.compRel = v[rawCompRel];
-    s.compMakeup = v[rawCompMakeup];
-    s.compAuto = isOn (v[rawCompAuto]);
     return s;
 }
 
@@ -61,8 +40,8 @@ ChannelStripSettings readSettings (const RawParameterValues& raw) noexcept
     std::array<float, numParameters> values {};
     for (size_t i = 0; i < values.size(); ++i)
     {
-        const float value = raw[i] != nullptr ? raw[i]->load (std::memory_order_relaxed) : rawParameters[i].defaultValue;
-        values[i] = std::isfinite (value) ? value : rawParameters[i].defaultValue;
+        const float value = raw[i] != nullptr ? raw[i]->load (std::memory_order_relaxed) : parameterTable[i].defaultValue;
+        values[i] = std::isfinite (value) ? value : parameterTable[i].defaultValue;
     }
     return readSettings (values);
 }

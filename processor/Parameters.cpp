@@ -60,98 +60,99 @@ juce::NormalisableRange<float> squareLawRange (double start, double end)
     return range;
 }
 
+namespace
+{
+juce::NormalisableRange<float> rangeOf (const ParameterInfo& info)
+{
+    switch (info.scale)
+    {
+        case ParameterScale::logarithmic: return logRange (info.start, info.end);
+        case ParameterScale::squareLaw: return squareLawRange (info.start, info.end);
+        case ParameterScale::linear:
+        case ParameterScale::toggle:
+        case ParameterScale::choice:
+        case ParameterScale::integer: break;
+    }
+    return { (float) info.start, (float) info.end, (float) info.step, 1.0f };
+}
+
+// A value's text; the order has its own below.
+juce::String textOf (ValueText texts, float v)
+{
+    switch (texts)
+    {
+        case ValueText::decibels: return decibelText (v);
+        case ValueText::drive: return driveText (v);
+        case ValueText::hertz: return hertzText (v);
+        case ValueText::highPass: return highPassText (v);
+        case ValueText::lowPass: return lowPassText (v);
+        case ValueText::time: return timeText (v);
+        case ValueText::ratio: return ratioText (v);
+        case ValueText::fader: return faderText (v);
+        case ValueText::none:
+        case ValueText::order: break;
+    }
+    return juce::String (v);
+}
+
+// A typed text's value. Texts without a parse of their own read their leading number.
+float valueOf (ValueText texts, const juce::String& text)
+{
+    switch (texts)
+    {
+        case ValueText::hertz: return hertzFromText (text);
+        case ValueText::highPass: return highPassFromText (text);
+        case ValueText::lowPass: return lowPassFromText (text);
+        case ValueText::time: return timeFromText (text);
+        case ValueText::fader: return faderFromText (text);
+        case ValueText::none:
+        case ValueText::decibels:
+        case ValueText::drive:
+        case ValueText::ratio:
+        case ValueText::order: break;
+    }
+    return leadingNumber (text);
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& info)
+{
+    const juce::ParameterID id { info.id, 1 };
+    switch (info.scale)
+    {
+        case ParameterScale::toggle:
+            return std::make_unique<juce::AudioParameterBool> (
+                id, info.name, info.defaultValue > 0.5f, juce::AudioParameterBoolAttributes().withValueFromStringFunction (switchFromText));
+
+        case ParameterScale::choice:
+            return std::make_unique<juce::AudioParameterChoice> (id, info.name, juce::StringArray::fromTokens (info.choices, false),
+                                                                 (int) info.defaultValue);
+
+        case ParameterScale::integer: // the order, the one integer: its texts name the sections
+            return std::make_unique<juce::AudioParameterInt> (
+                id, info.name, (int) info.start, (int) info.end, (int) info.defaultValue,
+                juce::AudioParameterIntAttributes()
+                    .withStringFromValueFunction ([] (int v, int) { return orderToText (v); })
+                    .withValueFromStringFunction ([] (const juce::String& text) { return orderFromText (text); }));
+
+        case ParameterScale::linear:
+        case ParameterScale::logarithmic:
+        case ParameterScale::squareLaw: break;
+    }
+
+    const auto texts = info.text;
+    return std::make_unique<juce::AudioParameterFloat> (
+        id, info.name, rangeOf (info), info.defaultValue,
+        juce::AudioParameterFloatAttributes()
+            .withLabel (info.label)
+            .withStringFromValueFunction ([texts] (float v, int) { return textOf (texts, v); })
+            .withValueFromStringFunction ([texts] (const juce::String& text) { return valueOf (texts, text); }));
+}
+} // namespace
+
 juce::AudioProcessorValueTreeState::ParameterLayout TarnwickProcessor::createParameterLayout()
 {
-    using Float = juce::AudioParameterFloat;
-    using FloatAttributes = juce::AudioParameterFloatAttributes;
-    using Text = std::function<juce::String (float, int)>;
-    using Parse = std::function<float (const juce::String&)>;
-
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    auto id = [] (const char* name) { return juce::ParameterID { name, 1 }; };
-
-    // Texts without a parse of their own read their leading number.
-    auto attributes = [] (const char* label, Text text, Parse parse = leadingNumber) {
-        return FloatAttributes().withLabel (label).withStringFromValueFunction (std::move (text)).withValueFromStringFunction (std::move (parse));
-    };
-
-    auto addDecibels = [&] (const char* paramId, const juce::String& name, float start, float end, float defaultValue) {
-        layout.add (std::make_unique<Float> (id (paramId), name, juce::NormalisableRange<float> (start, end, 0.1f, 1.0f), defaultValue,
-                                             attributes ("dB", [] (float v, int) { return decibelText (v); })));
-    };
-
-    auto addSwitch = [&] (const char* paramId, const juce::String& name) {
-        layout.add (std::make_unique<juce::AudioParameterBool> (
-            id (paramId), name, false, juce::AudioParameterBoolAttributes().withValueFromStringFunction (switchFromText)));
-    };
-
-    auto addFrequency = [&] (const char* paramId, const juce::String& name, double start, double end, float defaultValue) {
-        layout.add (std::make_unique<Float> (id (paramId), name, logRange (start, end), defaultValue,
-                                             attributes ("Hz", [] (float v, int) { return hertzText (v); }, hertzFromText)));
-    };
-
-    auto addTime = [&] (const char* paramId, const juce::String& name, juce::NormalisableRange<float> range, float defaultValue) {
-        layout.add (std::make_unique<Float> (id (paramId), name, range, defaultValue,
-                                             attributes ("ms", [] (float v, int) { return timeText (v); }, timeFromText)));
-    };
-
-    addDecibels ("input", "Input Gain", -20.0f, 20.0f, 0.0f);
-
-    addSwitch ("drive_in", "Drive In");
-    layout.add (std::make_unique<Float> (id ("drive"), "Drive", juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f), 0.0f,
-                                         attributes ("", [] (float v, int) { return driveText (v); })));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (id ("drive_stage"), "Drive Stage", juce::StringArray { "1", "2", "3" }, 0));
-
-    addSwitch ("filt_in", "Filters In");
-    layout.add (std::make_unique<Float> (id ("hpf"), "High-pass", logRange (20.0, 3150.0), 20.0f,
-                                         attributes ("Hz", [] (float v, int) { return highPassText (v); }, highPassFromText)));
-    layout.add (std::make_unique<Float> (id ("lpf"), "Low-pass", logRange (160.0, 25000.0), 25000.0f,
-                                         attributes ("Hz", [] (float v, int) { return lowPassText (v); }, lowPassFromText)));
-
-    addSwitch ("gate_in", "Gate In");
-    addDecibels ("gate_thr", "Gate Threshold", -80.0f, 0.0f, -50.0f);
-    addDecibels ("gate_range", "Gate Range", 0.0f, 80.0f, 30.0f);
-    addTime ("gate_att", "Gate Attack", logRange (0.1, 50.0), 0.5f);
-    addTime ("gate_hold", "Gate Hold", squareLawRange (0.0, 500.0), 50.0f);
-    addTime ("gate_rel", "Gate Release", logRange (5.0, 2000.0), 150.0f);
-
-    addSwitch ("eq_in", "EQ In");
-    {
-        const char* bands[] = { "Low", "Low-mid", "High-mid", "High" };
-        const char* frequencyIds[] = { "eq_lf_freq", "eq_lmf_freq", "eq_hmf_freq", "eq_hf_freq" };
-        const char* gainIds[] = { "eq_lf_gain", "eq_lmf_gain", "eq_hmf_gain", "eq_hf_gain" };
-        const double starts[] = { 40.0, 200.0, 400.0, 900.0 };
-        const double ends[] = { 600.0, 3000.0, 6000.0, 13000.0 };
-        const float defaults[] = { 100.0f, 500.0f, 2500.0f, 8000.0f };
-
-        for (int band = 0; band < 4; ++band)
-        {
-            const auto name = juce::String ("EQ ") + bands[band];
-            addFrequency (frequencyIds[band], name + " Frequency", starts[band], ends[band], defaults[band]);
-            addDecibels (gainIds[band], name + " Gain", -15.0f, 15.0f, 0.0f);
-        }
-    }
-    addSwitch ("eq_lf_bell", "EQ Low Bell");
-    addSwitch ("eq_hf_bell", "EQ High Bell");
-
-    addSwitch ("comp_in", "Comp In");
-    addDecibels ("comp_thr", "Comp Threshold", -60.0f, 0.0f, -20.0f);
-    layout.add (std::make_unique<Float> (id ("comp_ratio"), "Comp Ratio", logRange (1.0, 20.0), 4.0f,
-                                         attributes ("", [] (float v, int) { return ratioText (v); })));
-    addTime ("comp_att", "Comp Attack", logRange (0.1, 100.0), 10.0f);
-    addTime ("comp_rel", "Comp Release", logRange (10.0, 2000.0), 150.0f);
-    addDecibels ("comp_makeup", "Comp Makeup", -12.0f, 24.0f, 0.0f);
-    addSwitch ("comp_auto", "Comp Auto Makeup");
-
-    layout.add (std::make_unique<Float> (id ("fader"), "Fader", juce::NormalisableRange<float> (0.0f, 1.0f), 0.75f,
-                                         attributes ("dB", [] (float v, int) { return faderText (v); }, faderFromText)));
-
-    layout.add (std::make_unique<juce::AudioParameterInt> (
-        id ("order"), "Order", 0, numOrders - 1, 0,
-        juce::AudioParameterIntAttributes()
-            .withStringFromValueFunction ([] (int v, int) { return orderToText (v); })
-            .withValueFromStringFunction ([] (const juce::String& text) { return orderFromText (text); })));
-
+    for (const auto& info : parameterTable)
+        layout.add (makeParameter (info));
     return layout;
 }

@@ -42,7 +42,7 @@ TarnwickProcessor::TarnwickProcessor()
       parameters (*this, nullptr, stateType, createParameterLayout())
 {
     for (size_t i = 0; i < rawParameterValues.size(); ++i)
-        rawParameterValues[i] = parameters.getRawParameterValue (rawParameters[i].id);
+        rawParameterValues[i] = parameters.getRawParameterValue (parameterTable[i].id);
 }
 
 TarnwickProcessor::~TarnwickProcessor() = default;

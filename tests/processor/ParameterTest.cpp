@@ -172,7 +172,7 @@ TEST (ParameterLayout, HasTheThirtyThreeParametersInHostOrder)
     }
 
     // The audio thread's defaults, used in place of non-finite values, are the layout's.
-    for (const auto& raw : rawParameters)
+    for (const auto& raw : parameterTable)
     {
         auto& p = parameter (processor, raw.id);
         EXPECT_NEAR (p.convertFrom0to1 (p.getDefaultValue()), raw.defaultValue, 1.0e-6f * std::max (1.0f, raw.defaultValue)) << raw.id;

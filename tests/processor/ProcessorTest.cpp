@@ -153,7 +153,7 @@ TEST (ProcessorState, RoundTripsIntoASecondInstance)
     auto second = makeProcessor();
     const auto saved = saveState (*first);
     restore (*second, saved);
-    for (const auto& raw : rawParameters)
+    for (const auto& raw : parameterTable)
         EXPECT_EQ (plainValue (*second, raw.id), plainValue (*first, raw.id)) << raw.id;
 
     // Saving again, before and after audio has run, gives the very same bytes.
@@ -195,7 +195,7 @@ TEST (ProcessorState, NonFiniteSavedValuesGiveTheParametersTheirDefaults)
         child->setAttribute ("value", child->getStringAttribute ("id") == "input" ? "inf" : "nan");
     restore (*p, blockOf (*xml));
 
-    for (const auto& raw : rawParameters)
+    for (const auto& raw : parameterTable)
         EXPECT_NEAR (plainValue (*p, raw.id), raw.defaultValue, 1.0e-5f * std::max (1.0f, raw.defaultValue)) << raw.id;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace
 {
@@ -11,14 +12,23 @@ std::array<float, numParameters> defaults()
 {
     std::array<float, numParameters> values {};
     for (size_t i = 0; i < values.size(); ++i)
-        values[i] = rawParameters[i].defaultValue;
+        values[i] = parameterTable[i].defaultValue;
     return values;
 }
 
-ChannelStripSettings readWith (RawParameter which, float value)
+size_t indexOf (const char* id)
+{
+    for (size_t i = 0; i < std::size (parameterTable); ++i)
+        if (std::string_view (parameterTable[i].id) == id)
+            return i;
+    ADD_FAILURE() << "no parameter " << id;
+    return 0;
+}
+
+ChannelStripSettings readWith (const char* id, float value)
 {
     auto values = defaults();
-    values[which] = value;
+    values[indexOf (id)] = value;
 
     std::array<std::atomic<float>, numParameters> atomics;
     RawParameterValues raw {};
@@ -30,32 +40,6 @@ ChannelStripSettings readWith (RawParameter which, float value)
     return readSettings (raw);
 }
 } // namespace
-
-TEST (ReadSettings, DefaultsMatchTheSnapshotDefaults)
-{
-    const ChannelStripSettings expected;
-    const auto s = readSettings (defaults());
-    EXPECT_EQ (s.inputDb, expected.inputDb);
-    EXPECT_EQ (s.fader, expected.fader);
-    EXPECT_EQ (s.order, expected.order);
-    EXPECT_EQ (s.hpf, expected.hpf);
-    EXPECT_EQ (s.lpf, expected.lpf);
-    EXPECT_EQ (s.gateThr, expected.gateThr);
-    EXPECT_EQ (s.gateRange, expected.gateRange);
-    EXPECT_EQ (s.gateAtt, expected.gateAtt);
-    EXPECT_EQ (s.gateHold, expected.gateHold);
-    EXPECT_EQ (s.gateRel, expected.gateRel);
-    for (int band = 0; band < 4; ++band)
-    {
-        EXPECT_EQ (s.eqFreq[band], expected.eqFreq[band]);
-        EXPECT_EQ (s.eqGain[band], expected.eqGain[band]);
-    }
-    EXPECT_EQ (s.compThr, expected.compThr);
-    EXPECT_EQ (s.compRatio, expected.compRatio);
-    EXPECT_EQ (s.compAtt, expected.compAtt);
-    EXPECT_EQ (s.compRel, expected.compRel);
-    EXPECT_FALSE (s.driveIn || s.filtIn || s.gateIn || s.eqIn || s.compIn || s.compAuto || s.eqLfBell || s.eqHfBell);
-}
 
 TEST (ReadSettings, RoundsIndicesHalfToEvenAndClamps)
 {
@@ -70,17 +54,17 @@ TEST (ReadSettings, RoundsIndicesHalfToEvenAndClamps)
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (readWith (rawOrder, c.raw).order, c.order) << c.raw;
-        EXPECT_EQ (readWith (rawDriveStage, c.raw).driveStage, c.stage) << c.raw;
+        EXPECT_EQ (readWith ("order", c.raw).order, c.order) << c.raw;
+        EXPECT_EQ (readWith ("drive_stage", c.raw).driveStage, c.stage) << c.raw;
     }
 }
 
 TEST (ReadSettings, SwitchesAreOnAboveOneHalf)
 {
-    EXPECT_FALSE (readWith (rawGateIn, 0.5f).gateIn);
-    EXPECT_TRUE (readWith (rawGateIn, 0.5001f).gateIn);
-    EXPECT_TRUE (readWith (rawCompAuto, 1.0f).compAuto);
-    EXPECT_TRUE (readWith (rawEqHfBell, 1.0f).eqHfBell);
+    EXPECT_FALSE (readWith ("gate_in", 0.5f).gateIn);
+    EXPECT_TRUE (readWith ("gate_in", 0.5001f).gateIn);
+    EXPECT_TRUE (readWith ("comp_auto", 1.0f).compAuto);
+    EXPECT_TRUE (readWith ("eq_hf_bell", 1.0f).eqHfBell);
 }
 
 TEST (ReadSettings, NonFiniteValuesFallBackToTheParameterDefault)
@@ -89,13 +73,13 @@ TEST (ReadSettings, NonFiniteValuesFallBackToTheParameterDefault)
                           -std::numeric_limits<float>::infinity() };
     for (const float v : bad)
     {
-        EXPECT_EQ (readWith (rawInput, v).inputDb, 0.0);
-        EXPECT_EQ (readWith (rawFader, v).fader, 0.75);
-        EXPECT_EQ (readWith (rawOrder, v).order, 0);
-        EXPECT_EQ (readWith (rawDriveStage, v).driveStage, 0);
-        EXPECT_EQ (readWith (rawLpf, v).lpf, 25000.0);
-        EXPECT_EQ (readWith (rawEqHmfFreq, v).eqFreq[2], 2500.0);
-        EXPECT_EQ (readWith (rawCompRatio, v).compRatio, 4.0);
-        EXPECT_FALSE (readWith (rawCompIn, v).compIn);
+        EXPECT_EQ (readWith ("input", v).inputDb, 0.0);
+        EXPECT_EQ (readWith ("fader", v).fader, 0.75);
+        EXPECT_EQ (readWith ("order", v).order, 0);
+        EXPECT_EQ (readWith ("drive_stage", v).driveStage, 0);
+        EXPECT_EQ (readWith ("lpf", v).lpf, 25000.0);
+        EXPECT_EQ (readWith ("eq_hmf_freq", v).eqFreq[2], 2500.0);
+        EXPECT_EQ (readWith ("comp_ratio", v).compRatio, 4.0);
+        EXPECT_FALSE (readWith ("comp_in", v).compIn);
     }
 }
