@@ -1,7 +1,7 @@
 #include "clap/ClapPlugin.h"
 
 #include "clap/ClapText.h"
-#include "processor/StrictUtf8.h"
+#include "processor/plugin/StrictUtf8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "clap/ClapPlugin.h"
 
-#include "processor/TarnwickProcessor.h"
+#include "processor/plugin/TarnwickProcessor.h"
 
 // The state extension: the processor's own state block, streamed as it stands.
 

@@ -1,6 +1,6 @@
 #include "editor/TarnwickEditor.h"
 
-#include "processor/OrderIndex.h"
+#include "processor/dsp/OrderIndex.h"
 
 #include <algorithm>
 #include <cmath>

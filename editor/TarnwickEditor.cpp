@@ -1,7 +1,7 @@
 #include "editor/TarnwickEditor.h"
 
 #include "editor/LayoutDefaults.h"
-#include "processor/OrderIndex.h"
+#include "processor/dsp/OrderIndex.h"
 #include "resources/ResourceTable.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "editor/LcdReadout.h"
 #include "editor/SectionPlate.h"
 #include "kit/EditorBase.h"
-#include "processor/TarnwickProcessor.h"
+#include "processor/plugin/TarnwickProcessor.h"
 
 #include <array>
 #include <map>

@@ -1,4 +1,4 @@
-#include "processor/CompSection.h"
+#include "processor/dsp/CompSection.h"
 
 #include "bench/PerSampleAndChannel.h"
 

@@ -1,5 +1,5 @@
 #include "bench/processor/SectionBench.h"
-#include "processor/DriveSection.h"
+#include "processor/dsp/DriveSection.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "processor/ChannelStripEngine.h"
+#include "processor/dsp/ChannelStripEngine.h"
 
 #include "bench/PerSampleAndChannel.h"
 

@@ -1,4 +1,4 @@
-#include "processor/EqSection.h"
+#include "processor/dsp/EqSection.h"
 
 #include "bench/PerSampleAndChannel.h"
 

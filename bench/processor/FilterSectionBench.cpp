@@ -1,5 +1,5 @@
 #include "bench/processor/SectionBench.h"
-#include "processor/FilterSection.h"
+#include "processor/dsp/FilterSection.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "processor/GateSection.h"
+#include "processor/dsp/GateSection.h"
 
 #include "bench/PerSampleAndChannel.h"
 

@@ -1,5 +1,5 @@
 #include "FaceFixture.h"
-#include "processor/OrderIndex.h"
+#include "processor/dsp/OrderIndex.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "kit/ArtDrawing.h"
 #include "kit/EditorBase.h"
 #include "kit/Palette.h"
-#include "processor/TarnwickProcessor.h"
+#include "processor/plugin/TarnwickProcessor.h"
 
 #include <gtest/gtest.h>
 

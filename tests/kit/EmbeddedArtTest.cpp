@@ -4,7 +4,7 @@
 #include "FakeArt.h"
 #include "kit/ArtBundle.h"
 #include "kit/EditorBase.h"
-#include "processor/TarnwickProcessor.h"
+#include "processor/plugin/TarnwickProcessor.h"
 #include "resources/ResourceTable.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "kit/EditorBase.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
-#include "processor/TarnwickProcessor.h"
+#include "processor/plugin/TarnwickProcessor.h"
 
 #include <gtest/gtest.h>
 

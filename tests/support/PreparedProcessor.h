@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/TarnwickProcessor.h"
+#include "processor/plugin/TarnwickProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ChannelStripSettings.h"
+#include "processor/dsp/ChannelStripSettings.h"
 
 // A section as the strip leaves it after prepare: its settings applied at once and settled,
 // nothing ramping or fading.
