@@ -33,7 +33,7 @@ void ChannelStrip::apply (const ChannelStripSettings& settings, bool force) noex
     comp.apply (settings, force);
 }
 
-void ChannelStrip::reset() noexcept
+void ChannelStrip::settle() noexcept
 {
     drive.settle();
     filters.settle();

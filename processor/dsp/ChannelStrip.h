@@ -22,7 +22,7 @@ struct ChannelStrip
 
     void prepare (double fs) noexcept;
     void apply (const ChannelStripSettings& settings, bool force) noexcept;
-    void reset() noexcept;
+    void settle() noexcept;
     void process (double* left, double* right, int n, int phase) noexcept;
     bool isActive() const noexcept;
 

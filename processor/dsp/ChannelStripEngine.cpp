@@ -1,6 +1,7 @@
 #include "processor/dsp/ChannelStripEngine.h"
 
 #include "processor/dsp/FaderLaw.h"
+#include "processor/dsp/ScalarMaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@
 
 namespace
 {
-double dbToGain (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
-
 // Whatever a host hands in, the sections only ever see finite samples of a sane size: a NaN
 // or an infinity would otherwise stay in every filter state for good.
 constexpr double largestInput = 1.0e5; // +100 dBFS
@@ -57,7 +56,7 @@ void ChannelStripEngine::prepare (double fs, bool isStereo, const ChannelStripSe
     for (auto& s : strips)
     {
         s.apply (settings, true);
-        s.reset();
+        s.settle();
     }
 
     crossfading = false;

@@ -2,6 +2,7 @@
 
 #include "processor/dsp/AutoMakeupTable.h"
 #include "processor/dsp/ChannelLanes.h"
+#include "processor/dsp/ScalarMaths.h"
 #include "processor/dsp/VectorMaths.h"
 
 #include <algorithm>
@@ -18,17 +19,10 @@ double clampSetting (double value, double lo, double hi, double fallback) noexce
     return std::isnan (value) ? fallback : std::clamp (value, lo, hi);
 }
 
-// Decibels of amplitude and natural logarithms: exp and log are cheaper than pow and log10.
-constexpr double dbPerNeper = 8.685889638065036553; // 20 / ln 10
-constexpr double nepersPerDb = 0.1151292546497022842; // ln 10 / 20
-
 double timeCoef (double ms, double fs) noexcept
 {
     return std::exp (-1.0 / (ms * 0.001 * fs));
 }
-
-// The make-up runs at every control tick: an exponential, like the per-sample gain.
-double dbToGain (double dB) noexcept { return std::exp (dB * nepersPerDb); }
 } // namespace
 
 void CompSection::prepare (double fs) noexcept
@@ -49,7 +43,8 @@ double CompSection::tableMakeupDb() const noexcept
 double CompSection::makeupTargetGain() const noexcept
 {
     const double measured = autoMakeup ? match.matchDb : 0.0;
-    return dbToGain (measured + autoMakeupSmoothed + makeupSmoothed);
+    // The make-up runs at every control tick: an exponential, like the per-sample gain.
+    return dbToGainByExp (measured + autoMakeupSmoothed + makeupSmoothed);
 }
 
 void CompSection::apply (const ChannelStripSettings& s, bool force) noexcept

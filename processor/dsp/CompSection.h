@@ -3,7 +3,7 @@
 #include "processor/dsp/ChannelStripSettings.h"
 #include "processor/dsp/GainRamp.h"
 #include "processor/dsp/LoudnessMatch.h"
-#include "processor/dsp/SectionPattern.h"
+#include "processor/dsp/SectionBase.h"
 
 // A stereo-linked feed-forward compressor: instantaneous peak detector, static curve with a
 // 6 dB soft knee, gain smoothed in dB with separate attack and release, and a make-up gain of

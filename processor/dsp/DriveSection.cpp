@@ -1,6 +1,7 @@
 #include "processor/dsp/DriveSection.h"
 
 #include "processor/dsp/DriveKernels.h"
+#include "processor/dsp/ScalarMaths.h"
 #include "processor/dsp/VectorMaths.h"
 
 #include <algorithm>
@@ -8,13 +9,10 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
 constexpr double bias = 0.2;
 constexpr double positiveCeiling = 0.6, negativeCeiling = 0.45;
 constexpr double stage2Knee = 0.9;
 constexpr int maxSpan = controlInterval; // samples between two control ticks at most
-
-double dbToGain (double db) noexcept { return std::pow (10.0, db / 20.0); }
 
 // One channel's memories of one stage, for every channel at once while a span runs.
 template <typename V>

@@ -2,7 +2,7 @@
 
 #include "processor/dsp/ChannelStripSettings.h"
 #include "processor/dsp/DriveShapers.h"
-#include "processor/dsp/SectionPattern.h"
+#include "processor/dsp/SectionBase.h"
 
 #include <limits>
 

@@ -1,13 +1,13 @@
 #include "processor/dsp/FilterDesign.h"
 
+#include "processor/dsp/ScalarMaths.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
-
 // 0 below lo, 1 above hi, linear in between.
 double ramp (double v, double lo, double hi) noexcept
 {

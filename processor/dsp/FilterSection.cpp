@@ -1,10 +1,11 @@
 #include "processor/dsp/FilterSection.h"
 
+#include "processor/dsp/ScalarMaths.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
 constexpr double butterworthQ = 0.7071067811865476;
 
 constexpr double hpOffBelow = 25.0, hpTop = 3150.0;

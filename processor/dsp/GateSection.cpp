@@ -1,6 +1,7 @@
 #include "processor/dsp/GateSection.h"
 
 #include "processor/dsp/ChannelLanes.h"
+#include "processor/dsp/ScalarMaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,14 +34,14 @@ void GateSection::apply (const ChannelStripSettings& settings, bool) noexcept
     const double holdMs = limit (settings.gateHold, 0.0, 500.0);
     const double releaseMs = limit (settings.gateRel, 5.0, 2000.0);
 
-    openThreshold = std::pow (10.0, thresholdDb / 20.0);
-    closeThreshold = std::pow (10.0, (thresholdDb - 4.0) / 20.0);
-    floor = std::pow (10.0, -rangeDb / 20.0);
+    openThreshold = dbToGain (thresholdDb);
+    closeThreshold = dbToGain (thresholdDb - 4.0);
+    floor = dbToGain (-rangeDb);
 
     // A straight climb from the floor to 1 over the attack time, and an exponential fall of
     // exactly the range over the release time; both at least one sample long.
     attackStep = (1.0 - floor) / std::max (attackMs * 0.001 * sampleRate, 1.0);
-    releaseFactor = std::pow (10.0, (-rangeDb / std::max (releaseMs * 0.001 * sampleRate, 1.0)) / 20.0);
+    releaseFactor = dbToGain (-rangeDb / std::max (releaseMs * 0.001 * sampleRate, 1.0));
     holdSamples = (int) std::lround (holdMs * 0.001 * sampleRate);
 
     // Switched in from fully off, the gate starts closed at the floor.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/dsp/ChannelStripSettings.h"
-#include "processor/dsp/SectionPattern.h"
+#include "processor/dsp/SectionBase.h"
 
 // The strip's noise gate: a stereo-linked peak detector opens it at the threshold and lets it
 // close 4 dB lower once the hold has run out. The gain climbs in a straight line over the attack

@@ -1,5 +1,7 @@
 #include "processor/dsp/MeterReadings.h"
 
+#include "processor/dsp/ScalarMaths.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,9 +18,9 @@ MeterReadings readMeters (const ChannelStrip& heard) noexcept
     // rests on silence instead of showing a closed gate.
     if (! heard.gate.isFullyOff())
     {
-        const double levelDb = 20.0 * std::log10 (std::max (1.0e-9, heard.gate.slowEnvelope));
+        const double levelDb = gainToDb (std::max (1.0e-9, heard.gate.slowEnvelope));
         const double weight = std::clamp ((levelDb + 80.0) / 20.0, 0.0, 1.0);
-        m.gateGainReductionDb = (float) (20.0 * std::log10 (std::max (1.0e-6, heard.gate.gain)) * heard.gate.mix * weight);
+        m.gateGainReductionDb = (float) (gainToDb (std::max (1.0e-6, heard.gate.gain)) * heard.gate.mix * weight);
     }
     return m;
 }

@@ -1,5 +1,6 @@
 #include "processor/dsp/AutoMakeupTable.h"
 #include "processor/dsp/CompSection.h"
+#include "processor/dsp/ScalarMaths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@
 namespace
 {
 constexpr double fs = 48000.0;
-
-double dbToGain (double dB) { return std::pow (10.0, dB / 20.0); }
 
 // A compressor at 48 kHz, switched in and settled at the given settings.
 struct Compressor

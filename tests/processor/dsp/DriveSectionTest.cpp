@@ -1,5 +1,6 @@
 #include "processor/dsp/DriveSection.h"
 
+#include "processor/dsp/ScalarMaths.h"
 #include "tests/support/PreparedSection.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
-
 ChannelStripSettings driveSettings (double drive, int stage, bool in = true)
 {
     ChannelStripSettings s;

@@ -1,5 +1,6 @@
 #include "processor/dsp/EqSection.h"
 
+#include "processor/dsp/ScalarMaths.h"
 #include "tests/support/PreparedSection.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 namespace
 {
 using Complex = std::complex<double>;
-constexpr double pi = 3.141592653589793;
-
 enum Band
 {
     lf,

@@ -1,5 +1,7 @@
 #include "processor/dsp/FilterDesign.h"
 
+#include "processor/dsp/ScalarMaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
 constexpr double butterworthQ = 0.7071067811865476;
 const double sampleRates[] = { 8000.0, 16000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 };
 

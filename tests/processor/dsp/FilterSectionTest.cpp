@@ -1,5 +1,6 @@
 #include "processor/dsp/FilterSection.h"
 
+#include "processor/dsp/ScalarMaths.h"
 #include "tests/support/PreparedSection.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
-
 ChannelStripSettings filterSettings (double hpf, double lpf, bool in = true)
 {
     ChannelStripSettings s;

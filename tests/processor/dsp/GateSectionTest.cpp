@@ -192,7 +192,7 @@ TEST (GateSection, SwitchedInFromFullyOffStartsClosedAtTheFloor)
     strip.prepare (48000.0);
     auto s = gateSettings (-40.0, 40.0);
     strip.apply (s, true);
-    strip.reset();
+    strip.settle();
 
     std::vector<double> l (256, 0.5), r (256, 0.5);
     strip.process (l.data(), r.data(), 256, 0);
@@ -253,7 +253,7 @@ TEST (GateSection, ExposesGainAndSlowEnvelopeForTheMeter)
     ChannelStrip strip;
     strip.prepare (48000.0);
     strip.apply (gateSettings (-40.0, 30.0), true);
-    strip.reset();
+    strip.settle();
     std::vector<double> a (256, fromDb (-50.0)), b = a;
     strip.process (a.data(), b.data(), 256, 0);
     EXPECT_DOUBLE_EQ (strip.gate.gain, fromDb (-30.0));

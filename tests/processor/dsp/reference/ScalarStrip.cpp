@@ -550,7 +550,7 @@ void Engine::prepare (double fs, bool, const ChannelStripSettings& newSettings) 
     for (auto& s : strips)
     {
         s.apply (settings, true);
-        s.reset();
+        s.settle();
     }
     crossfading = false;
     strips[(size_t) activeStrip].takeOrder (settings.order);

@@ -5,6 +5,26 @@
 
 // What every section of the strip shares: a parameter ramp advanced at control ticks,
 // the enable mix that fades a section in and out, and the split of a chunk at the ticks.
+//
+// Every section has the same shape, and nothing else public:
+//   prepare (fs)            takes the sample rate and designs for it; the strip then applies
+//                           its settings with force and settles.
+//   apply (settings, force) takes a new snapshot of the settings. Without force, values glide
+//                           to their new targets over the control ticks that follow and the
+//                           section fades in or out over its enable mix; with force, every
+//                           value and design jumps to its target at once (used when the strip
+//                           is prepared, where there is no sound yet to glide from). A section
+//                           that was fully off jumps too: there is nothing to glide from.
+//   process (l, r, n, phase) runs n samples in place. `phase` is the control phase, the
+//                           strip's running sample count modulo controlInterval at the first of
+//                           them: a control tick falls wherever (phase + i) is a multiple of it,
+//                           so every section ticks on the same samples however a block is cut.
+//   clear()                 forgets the signal: filter memories, detectors and envelopes go to
+//                           rest and a crossfade between two designs ends; settings and ramps
+//                           stay. The strip clears a section that has
+//                           just faded fully out, so it comes back from silence.
+//   settle()                finishes every glide at once: the enable mix and the ramps reach
+//                           their targets and the designs follow them. The signal's memories stay.
 
 constexpr int controlInterval = 32; // samples between control ticks
 
