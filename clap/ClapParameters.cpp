@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tarnwick;
+
 // The params extension: the host reads, sets, names and parses the processor's parameters,
 // and hears of the changes made in the editor.
 

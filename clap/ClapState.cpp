@@ -2,6 +2,8 @@
 
 #include "processor/plugin/TarnwickProcessor.h"
 
+using namespace tarnwick;
+
 // The state extension: the processor's own state block, streamed as it stands.
 
 namespace

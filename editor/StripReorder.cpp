@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace tarnwick;
+
 // The plates stand in the bay top to bottom in the strip's order. The user reorders them by
 // dragging a grip (the others glide aside while the mouse moves, the order is taken on release),
 // by Up and Down on a focused grip, or through the grip's accessibility value. Every change is

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace tarnwick;
+
 namespace
 {
 constexpr int faceWidth = 634;

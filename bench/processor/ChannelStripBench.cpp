@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tarnwick;
+
 // The whole strip with every section in (drive at its third stage, automatic make-up on) at
 // 48 kHz, stereo, in 256-sample blocks. "per_sample_channel" is the time per sample and channel.
 

@@ -1,6 +1,8 @@
 #include "bench/processor/SectionBench.h"
 #include "processor/dsp/DriveSection.h"
 
+using namespace tarnwick;
+
 namespace
 {
 using namespace sectionbench;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tarnwick;
+
 namespace
 {
 // All four bands in use, HF as a bell; the refinement runs for the upper bands at 48 kHz.

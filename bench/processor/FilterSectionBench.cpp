@@ -1,6 +1,8 @@
 #include "bench/processor/SectionBench.h"
 #include "processor/dsp/FilterSection.h"
 
+using namespace tarnwick;
+
 namespace
 {
 using namespace sectionbench;

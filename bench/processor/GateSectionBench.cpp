@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tarnwick;
+
 // The gate at 48 kHz, stereo, in 256-sample blocks, on a signal that keeps opening and closing it.
 static void gateProcess (benchmark::State& state)
 {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+namespace tarnwick
+{
 namespace
 {
 constexpr int numRatios = 9;
@@ -59,3 +61,5 @@ double autoMakeupTable (double thresholdDb, double ratio) noexcept
     const double y1 = table[i + 1][j] + (table[i + 1][j + 1] - table[i + 1][j]) * tt;
     return y0 + (y1 - y0) * tr;
 }
+
+} // namespace tarnwick

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarnwick
+{
 // The two channels of a stereo strip travel together through the sections' sample loops, left in
 // lane 0 and right in lane 1 of one SSE2 register, which every x86_64 processor has; mono runs the
 // same loops on a plain double. Each function here comes in both forms, so that a section writes
@@ -132,3 +134,5 @@ inline Batch<A> log1p (Batch<A> x) noexcept { return xsimd::log1p (x); }
 template <class A>
 inline Batch<A> tanh (Batch<A> x) noexcept { return xsimd::tanh (x); }
 } // namespace lanes
+
+} // namespace tarnwick

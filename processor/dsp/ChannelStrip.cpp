@@ -1,5 +1,7 @@
 #include "processor/dsp/ChannelStrip.h"
 
+namespace tarnwick
+{
 namespace
 {
 // A fully-off section is skipped without touching its state; one that has just faded out
@@ -68,3 +70,5 @@ void ChannelStrip::takeOrder (int index) noexcept
     orderIndex = clampOrderIndex (index);
     permutation = orderTable[(size_t) orderIndex];
 }
+
+} // namespace tarnwick

@@ -7,6 +7,8 @@
 #include "processor/dsp/GateSection.h"
 #include "processor/dsp/OrderIndex.h"
 
+namespace tarnwick
+{
 // One complete strip: the five sections and the order they run in. A plain value with no
 // pointers, so copying a strip copies every setting and every bit of signal state.
 struct ChannelStrip
@@ -28,3 +30,5 @@ struct ChannelStrip
 
     void takeOrder (int index) noexcept;
 };
+
+} // namespace tarnwick

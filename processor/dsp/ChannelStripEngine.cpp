@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tarnwick
+{
 namespace
 {
 // Whatever a host hands in, the sections only ever see finite samples of a sane size: a NaN
@@ -183,3 +185,5 @@ void ChannelStripEngine::processChunk (float* left, float* right, int n) noexcep
         }
     }
 }
+
+} // namespace tarnwick

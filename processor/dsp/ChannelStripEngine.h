@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace tarnwick
+{
 // The signal path between the host's block and the sections: input gain, two strips that
 // crossfade when the order changes, and the output fader. Processing is in place, in double
 // precision, in chunks of at most 256 samples, on the left channel or on both.
@@ -67,3 +69,5 @@ private:
     enum { activeLeft, activeRight, fadingLeft, fadingRight };
     std::array<std::array<double, maxChunk>, 4> work {};
 };
+
+} // namespace tarnwick

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarnwick
+{
 namespace
 {
 bool isOn (float raw) noexcept { return raw > 0.5f; }
@@ -45,3 +47,5 @@ ChannelStripSettings readSettings (const RawParameterValues& raw) noexcept
     }
     return readSettings (values);
 }
+
+} // namespace tarnwick

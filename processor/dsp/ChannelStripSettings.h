@@ -5,6 +5,8 @@
 #include <iterator>
 #include <type_traits>
 
+namespace tarnwick
+{
 // A parameter's default value by its ID, read from the parameter table below.
 constexpr float parameterDefault (const char* id) noexcept;
 
@@ -184,3 +186,5 @@ ChannelStripSettings readSettings (const RawParameterValues& raw) noexcept;
 
 // The same conversion from plain values, for callers that hold no atomics.
 ChannelStripSettings readSettings (const std::array<float, numParameters>& values) noexcept;
+
+} // namespace tarnwick

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarnwick
+{
 namespace
 {
 constexpr double detectorFloor = 1.0e-6;  // -120 dBFS keeps the logarithm finite on silence
@@ -180,3 +182,5 @@ void CompSection::settle() noexcept
     settleMix();
     makeupGain.jump();
 }
+
+} // namespace tarnwick

@@ -5,6 +5,8 @@
 #include "processor/dsp/LoudnessMatch.h"
 #include "processor/dsp/SectionBase.h"
 
+namespace tarnwick
+{
 // A stereo-linked feed-forward compressor: instantaneous peak detector, static curve with a
 // 6 dB soft knee, gain smoothed in dB with separate attack and release, and a make-up gain of
 // manual, table and measured (loudness-match) parts that moves at control ticks.
@@ -41,3 +43,5 @@ private:
     double tableMakeupDb() const noexcept;
     double makeupTargetGain() const noexcept;
 };
+
+} // namespace tarnwick

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tarnwick
+{
 // The part of the drive's stage 3 that needs no result of an earlier sample, run over a whole span
 // with the widest registers the processor has (chosen once at start-up, like VectorMaths.h).
 //
@@ -23,3 +25,5 @@ struct SagShaperSpan
 };
 
 void sagShaper (const SagShaperSpan& span) noexcept;
+
+} // namespace tarnwick

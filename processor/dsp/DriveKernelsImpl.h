@@ -5,6 +5,8 @@
 
 #include <xsimd/xsimd.hpp>
 
+namespace tarnwick
+{
 // The kernel behind DriveKernels.h, compiled once for each instruction set (see
 // VectorMathsKernels.h for the rules such a kernel keeps).
 struct SagShaperKernel
@@ -76,3 +78,5 @@ void SagShaperKernel::operator() (Arch, const SagShaperSpan& span) const noexcep
 
 #define TARNWICK_DRIVE_KERNELS(Arch) \
     template void SagShaperKernel::operator()<Arch> (Arch, const SagShaperSpan&) const noexcept;
+
+} // namespace tarnwick

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarnwick
+{
 namespace
 {
 constexpr double bias = 0.2;
@@ -415,3 +417,5 @@ void DriveSection::settle() noexcept
     stageMix = 1.0;
     updateGains();
 }
+
+} // namespace tarnwick

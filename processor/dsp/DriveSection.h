@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace tarnwick
+{
 // One channel's memory in one drive stage; all zero when cleared.
 struct DriveChannelState
 {
@@ -72,3 +74,5 @@ private:
     template <typename V>
     void runSagStage (const double* in, double* out, int n) noexcept;
 };
+
+} // namespace tarnwick

@@ -2,6 +2,8 @@
 
 #include "processor/dsp/ChannelLanes.h"
 
+namespace tarnwick
+{
 // The drive stages' shapers and their antiderivatives, for one channel (doubles) or for several
 // values at once (the lanes of a register of any width). Ceilings and knees may be shared by the
 // lanes (doubles) or differ between them (registers).
@@ -43,3 +45,5 @@ V softClipIntegral2 (V a, double c, double k) noexcept
     const V above = h * h * h / 6.0 - k * k * k / 3.0 + (h * h * 0.5 - (2.0 / 3.0) * k * k) * (a - h) + c * 0.5 * (a - h) * (a - h);
     return lanes::select (a <= V (t), below, lanes::select (a < V (h), knee, above));
 }
+
+} // namespace tarnwick

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarnwick
+{
 namespace
 {
 struct FrequencyRange
@@ -335,3 +337,5 @@ void EqSection::processBand (EqBand& band, double* l, double* r, int count) noex
         lanes::store (svfProcessSample (c, st, lanes::load<V> (l, r, i)), l, r, i);
     st.storeTo (&band.state[2 * band.slot]);
 }
+
+} // namespace tarnwick

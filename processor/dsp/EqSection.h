@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace tarnwick
+{
 // One band of the equaliser: a second-order section with two coefficient slots, so that a band
 // can crossfade between shelf and bell while both run.
 struct EqBand
@@ -54,3 +56,5 @@ private:
     template <typename V>
     void processBand (EqBand& band, double* left, double* right, int count) noexcept;
 };
+
+} // namespace tarnwick

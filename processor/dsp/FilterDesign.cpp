@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+namespace tarnwick
+{
 namespace
 {
 // 0 below lo, 1 above hi, linear in between.
@@ -308,3 +310,5 @@ SvfCoefficients toSvfCoefficients (const BiquadCoefficients& bq) noexcept
     s.identity = false;
     return s;
 }
+
+} // namespace tarnwick

@@ -2,6 +2,8 @@
 
 #include "processor/dsp/ChannelLanes.h"
 
+namespace tarnwick
+{
 // Second-order sections designed from analog prototypes and run as trapezoidal
 // state-variable filters. Every spectral filter of the strip is built from these.
 
@@ -125,3 +127,5 @@ struct SvfLaneState
         lanes::split (ic2eq, channels[0].ic2eq, channels[1].ic2eq);
     }
 };
+
+} // namespace tarnwick

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace tarnwick
+{
 namespace
 {
 constexpr double butterworthQ = 0.7071067811865476;
@@ -212,3 +214,5 @@ void FilterSection::settle() noexcept
         designPassFilter (sampleRate, *f);
     }
 }
+
+} // namespace tarnwick

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace tarnwick
+{
 // One of the section's two filters, with its own enable mix inside the section's.
 struct PassFilter
 {
@@ -62,3 +64,5 @@ private:
         return f;
     }
 };
+
+} // namespace tarnwick

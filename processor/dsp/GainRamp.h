@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tarnwick
+{
 // A linear gain ramp stepped once per sample; it lands exactly on its target.
 struct GainRamp
 {
@@ -35,3 +37,5 @@ struct GainRamp
         return current;
     }
 };
+
+} // namespace tarnwick

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarnwick
+{
 namespace
 {
 // Clamps to the range; a value that is not a number takes the low end.
@@ -118,3 +120,5 @@ void GateSection::settle() noexcept
 {
     settleMix();
 }
+
+} // namespace tarnwick

@@ -3,6 +3,8 @@
 #include "processor/dsp/ChannelStripSettings.h"
 #include "processor/dsp/SectionBase.h"
 
+namespace tarnwick
+{
 // The strip's noise gate: a stereo-linked peak detector opens it at the threshold and lets it
 // close 4 dB lower once the hold has run out. The gain climbs in a straight line over the attack
 // time and falls exponentially over the release time, down to the floor the range sets.
@@ -35,3 +37,5 @@ private:
     template <typename V>
     void processLanes (double* left, double* right, int n) noexcept;
 };
+
+} // namespace tarnwick

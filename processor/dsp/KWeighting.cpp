@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tarnwick
+{
 KWeightingFilters designKWeighting (double fs) noexcept
 {
     KWeightingFilters k;
@@ -34,3 +36,5 @@ KWeightingFilters designKWeighting (double fs) noexcept
 
     return k;
 }
+
+} // namespace tarnwick

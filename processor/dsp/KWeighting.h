@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tarnwick
+{
 // The K-weighting of loudness measurement: a high shelf of about +4 dB above 1.5 kHz (the
 // head's effect) followed by a second-order high-pass near 38 Hz, designed for any rate by
 // the bilinear transform of the analog prototype that the published 48 kHz filters come from.
@@ -52,3 +54,5 @@ inline V kWeight (const Biquad& shelf, const Biquad& highPass, State& s, V x) no
     s.highPass2 = y - highPass.a2 * z;
     return z;
 }
+
+} // namespace tarnwick

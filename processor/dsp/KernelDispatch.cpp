@@ -2,6 +2,8 @@
 
 #include <cpuid.h>
 
+namespace tarnwick
+{
 EnabledRegisters enabledRegisters() noexcept
 {
     // XCR0, readable where the system sets OSXSAVE: bits 1 and 2 for the SSE and AVX registers,
@@ -18,3 +20,5 @@ EnabledRegisters enabledRegisters() noexcept
         return EnabledRegisters::avx;
     return EnabledRegisters::sse;
 }
+
+} // namespace tarnwick

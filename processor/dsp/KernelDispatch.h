@@ -2,6 +2,8 @@
 
 #include <xsimd/xsimd.hpp>
 
+namespace tarnwick
+{
 // How the kernels that run over whole spans (VectorMaths.h, DriveKernels.h) are chosen. Each is
 // built for AVX-512, for AVX2 with FMA and for SSE2, and xsimd's dispatch takes the widest that
 // the processor has. xsimd asks the processor only; a system that does not save the wider
@@ -42,3 +44,5 @@ private:
     decltype (over<xsimd::fma3<xsimd::avx2>, xsimd::sse2>()) upToAvx2 = over<xsimd::fma3<xsimd::avx2>, xsimd::sse2>();
     decltype (over<xsimd::sse2>()) sse2Only = over<xsimd::sse2>();
 };
+
+} // namespace tarnwick

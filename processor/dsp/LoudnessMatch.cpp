@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarnwick
+{
 namespace
 {
 constexpr double matchLimitDb = 18.0;
@@ -85,3 +87,5 @@ void reseedAutoMatch (LoudnessMatch& match, double valueDb) noexcept
     match.matchDb = std::clamp (valueDb, -matchLimitDb, matchLimitDb);
     match.restart();
 }
+
+} // namespace tarnwick

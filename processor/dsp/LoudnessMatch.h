@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace tarnwick
+{
 // The K-weighting memories of every channel of one signal while a sample loop runs, in lanes:
 // loaded from the per-channel states before the loop and stored back after it.
 template <typename V>
@@ -113,3 +115,5 @@ private:
 // Puts a restored value in place with fresh statistics; a value that is not finite changes
 // nothing, others are clamped to +-18 dB.
 void reseedAutoMatch (LoudnessMatch& match, double valueDb) noexcept;
+
+} // namespace tarnwick

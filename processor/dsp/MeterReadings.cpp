@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarnwick
+{
 MeterReadings readMeters (const ChannelStrip& heard) noexcept
 {
     MeterReadings m;
@@ -31,3 +33,5 @@ float smoothMeanSquare (float state, float blockMeanSquare, int samples, double 
     state = state + a * (blockMeanSquare - state);
     return std::isfinite (state) && (double) state >= 1.0e-12 ? state : 0.0f;
 }
+
+} // namespace tarnwick

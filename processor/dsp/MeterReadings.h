@@ -2,6 +2,8 @@
 
 #include "processor/dsp/ChannelStrip.h"
 
+namespace tarnwick
+{
 // What the heard strip shows on the meters at the end of a block.
 struct MeterReadings
 {
@@ -15,3 +17,5 @@ MeterReadings readMeters (const ChannelStrip& heard) noexcept;
 // One step of the output's mean-square smoother (10 ms time constant) for a block of
 // `samples` samples whose mean square is `blockMeanSquare`.
 float smoothMeanSquare (float state, float blockMeanSquare, int samples, double sampleRate) noexcept;
+
+} // namespace tarnwick

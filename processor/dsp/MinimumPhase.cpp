@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+namespace tarnwick
+{
 namespace
 {
 // Reflects every root of c0 + c1·z⁻¹ + c2·z⁻² that lies outside the unit circle to its reciprocal.
@@ -67,3 +69,4 @@ BiquadCoefficients makeMinimumPhase (const BiquadCoefficients& biquad) noexcept
     return c;
 }
 
+} // namespace tarnwick

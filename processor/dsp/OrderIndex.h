@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+namespace tarnwick
+{
 // The five sections of the strip, numbered as the order index counts them.
 enum class SectionId : int
 {
@@ -82,3 +84,5 @@ inline constexpr std::array<Permutation, numOrders> orderTable = makeOrderTable(
 
 // The names the order texts use, indexed by SectionId.
 inline constexpr const char* orderNames[numSections] = { "Drive", "Filters", "Gate", "EQ", "Comp" };
+
+} // namespace tarnwick

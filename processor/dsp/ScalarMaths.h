@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tarnwick
+{
 // The constants and unit conversions the sections share.
 
 inline constexpr double pi = 3.141592653589793;
@@ -19,3 +21,5 @@ inline double dbToGainByExp (double dB) noexcept { return std::exp (dB * nepersP
 
 // A gain factor in decibels of amplitude.
 inline double gainToDb (double gain) noexcept { return 20.0 * std::log10 (gain); }
+
+} // namespace tarnwick

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarnwick
+{
 // What every section of the strip shares: a parameter ramp advanced at control ticks,
 // the enable mix that fades a section in and out, and the split of a chunk at the ticks.
 //
@@ -135,3 +137,5 @@ void forEachControlSpan (int phase, int n, OnTick&& onTick, OnSpan&& onSpan)
         done += count;
     }
 }
+
+} // namespace tarnwick

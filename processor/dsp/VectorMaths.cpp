@@ -3,6 +3,8 @@
 #include "processor/dsp/KernelDispatch.h"
 #include "processor/dsp/VectorMathsKernels.h"
 
+namespace tarnwick
+{
 #define TARNWICK_EXTERN_KERNELS(Arch)                                                               \
     extern template void vectormaths::LogKernel::operator()<Arch> (Arch, double*, int) const noexcept; \
     extern template void vectormaths::ExpKernel::operator()<Arch> (Arch, double*, int) const noexcept; \
@@ -55,3 +57,5 @@ void logCosh (double* values, int n) noexcept
     }
 }
 } // namespace vectormaths
+
+} // namespace tarnwick

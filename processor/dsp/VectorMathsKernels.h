@@ -2,6 +2,8 @@
 
 #include <xsimd/xsimd.hpp>
 
+namespace tarnwick
+{
 // The kernels behind VectorMaths.h, one template per function, compiled once for each instruction
 // set in a source file of its own with that set's compiler flags. The kernels use nothing but
 // xsimd, so that no inline function compiled for a wider set can stand in for the baseline's.
@@ -76,3 +78,5 @@ void LogCoshKernel::operator() (Arch, double* values, int n) const noexcept
     template void vectormaths::LogKernel::operator()<Arch> (Arch, double*, int) const noexcept;    \
     template void vectormaths::ExpKernel::operator()<Arch> (Arch, double*, int) const noexcept;    \
     template void vectormaths::LogCoshKernel::operator()<Arch> (Arch, double*, int) const noexcept;
+
+} // namespace tarnwick

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace tarnwick
+{
 namespace
 {
 // Halves round to even; written as a plain integer.
@@ -242,3 +244,5 @@ int orderFromText (const juce::String& text)
     return clampOrderIndex (leadingInteger (text));
 }
 } // namespace ParameterText
+
+} // namespace tarnwick

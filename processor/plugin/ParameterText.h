@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace tarnwick
+{
 // The parameters' value texts and their parsing. Every function is pure; hosts may call them
 // from any thread. Texts are never shortened, whatever length a host asks for.
 namespace ParameterText
@@ -42,3 +44,5 @@ float faderFromText (const juce::String& text);
 juce::String orderToText (int index);
 int orderFromText (const juce::String& text);
 } // namespace ParameterText
+
+} // namespace tarnwick

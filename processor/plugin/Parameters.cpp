@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarnwick
+{
 using namespace ParameterText;
 
 namespace
@@ -156,3 +158,5 @@ juce::AudioProcessorValueTreeState::ParameterLayout TarnwickProcessor::createPar
         layout.add (makeParameter (info));
     return layout;
 }
+
+} // namespace tarnwick

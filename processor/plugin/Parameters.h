@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace tarnwick
+{
 // A parameter range whose value moves on a log scale between start and end.
 juce::NormalisableRange<float> logRange (double start, double end);
 
@@ -10,3 +12,5 @@ juce::NormalisableRange<float> squareLawRange (double start, double end);
 
 // Both ranges hold every value they give: converting it to a proportion and back returns it
 // bit for bit, so a saved plain value restores exactly.
+
+} // namespace tarnwick

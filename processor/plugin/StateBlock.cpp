@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarnwick
+{
 namespace
 {
 // The first four bytes of JUCE's binary XML block.
@@ -139,3 +141,5 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
     }
     return xml;
 }
+
+} // namespace tarnwick

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+namespace tarnwick
+{
 // The well-formed byte sequences of the Unicode standard: a lead byte fixes the sequence's
 // length and the range its second byte may take; every later byte is a plain continuation
 // (80..BF). The narrowed second-byte ranges after E0 and F0 rule out overlong forms, after ED
@@ -67,3 +69,5 @@ std::optional<juce::String> stringFromStrictUtf8 (const char* nulTerminated)
         return std::nullopt;
     return stringFromStrictUtf8 (nulTerminated, std::strlen (nulTerminated));
 }
+
+} // namespace tarnwick

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <optional>
 
+namespace tarnwick
+{
 // Text from outside (a host, a saved state) becomes a juce::String only through these. JUCE's
 // own check lets overlong forms through, and its string copies then write past the end of the
 // buffer they sized for the shorter form, so the bytes are held to the standard first.
@@ -18,3 +20,5 @@ std::optional<juce::String> stringFromStrictUtf8 (const char* bytes, std::size_t
 
 // The same for a text that ends at its zero byte; a null pointer is no text.
 std::optional<juce::String> stringFromStrictUtf8 (const char* nulTerminated);
+
+} // namespace tarnwick

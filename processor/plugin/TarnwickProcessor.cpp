@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 
+namespace tarnwick
+{
 namespace
 {
 // Whether every sample is a normal number or zero: no NaN, no infinity, no denormal. The bits are
@@ -49,7 +51,7 @@ TarnwickProcessor::~TarnwickProcessor() = default;
 
 ChannelStripSettings TarnwickProcessor::readSettings() const noexcept
 {
-    return ::readSettings (rawParameterValues);
+    return tarnwick::readSettings (rawParameterValues);
 }
 
 //==============================================================================
@@ -210,8 +212,11 @@ bool TarnwickProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
     return (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo()) && input == output;
 }
 
+} // namespace tarnwick
+
 //==============================================================================
+// The entry point every JUCE format calls to make the plug-in.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new TarnwickProcessor();
+    return new tarnwick::TarnwickProcessor();
 }

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+namespace tarnwick
+{
 // The plug-in: one per instance, in every format. It owns the parameters, runs the strip on
 // the host's audio thread, publishes what the meters show and keeps the state block.
 class TarnwickProcessor : public juce::AudioProcessor
@@ -81,3 +83,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickProcessor)
 };
+
+} // namespace tarnwick

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarnwick;
+
 namespace
 {
 using facetest::Face;

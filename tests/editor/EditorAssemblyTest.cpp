@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarnwick;
+
 namespace
 {
 using facetest::Face;

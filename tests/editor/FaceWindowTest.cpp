@@ -10,6 +10,8 @@
 
 #include <functional>
 
+using namespace tarnwick;
+
 namespace
 {
 // Runs the message loop until the condition holds or the time is up; says which.

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace tarnwick;
+
 namespace
 {
 using facetest::Face;

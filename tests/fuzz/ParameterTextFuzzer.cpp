@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace tarnwick;
+
 extern "C" const clapabi::PluginEntry clap_entry;
 
 namespace

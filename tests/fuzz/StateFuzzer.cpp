@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace tarnwick;
+
 namespace
 {
 juce::MemoryBlock saveState (TarnwickProcessor& processor)

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace tarnwick;
+
 namespace
 {
 struct TableCase

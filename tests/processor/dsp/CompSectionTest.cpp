@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+using namespace tarnwick;
+
 namespace
 {
 constexpr double fs = 48000.0;

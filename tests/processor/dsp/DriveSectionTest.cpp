@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tarnwick;
+
 namespace
 {
 ChannelStripSettings driveSettings (double drive, int stage, bool in = true)

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+using namespace tarnwick;
+
 namespace
 {
 using Complex = std::complex<double>;

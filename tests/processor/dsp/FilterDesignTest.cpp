@@ -8,6 +8,8 @@
 #include <complex>
 #include <vector>
 
+using namespace tarnwick;
+
 namespace
 {
 constexpr double butterworthQ = 0.7071067811865476;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tarnwick;
+
 namespace
 {
 ChannelStripSettings filterSettings (double hpf, double lpf, bool in = true)

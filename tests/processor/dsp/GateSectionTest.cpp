@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tarnwick;
+
 namespace
 {
 double fromDb (double db) { return std::pow (10.0, db / 20.0); }

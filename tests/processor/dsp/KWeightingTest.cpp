@@ -5,6 +5,8 @@
 #include <cmath>
 #include <complex>
 
+using namespace tarnwick;
+
 namespace
 {
 // The magnitude in dB of both stages at f.

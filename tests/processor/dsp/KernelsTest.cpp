@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tarnwick;
+
 // The span kernels are built once for each instruction set and only the widest the machine offers
 // runs in the strip. Here every build this machine can run is held to the C library's functions,
 // and the drive's shaper builds to one another, over lengths that leave every kind of tail.

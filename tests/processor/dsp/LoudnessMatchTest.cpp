@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace tarnwick;
+
 namespace
 {
 constexpr double fs = 48000.0;

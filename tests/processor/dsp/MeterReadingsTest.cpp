@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace tarnwick;
+
 namespace
 {
 double dbToGain (double dB) { return std::pow (10.0, dB / 20.0); }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <complex>
 
+using namespace tarnwick;
+
 namespace
 {
 using Complex = std::complex<double>;

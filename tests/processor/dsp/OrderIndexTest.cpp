@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace tarnwick;
+
 TEST (OrderIndex, DecodesTheLexicographicRank)
 {
     const struct

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string_view>
 
+using namespace tarnwick;
+
 namespace
 {
 std::array<float, numParameters> defaults()

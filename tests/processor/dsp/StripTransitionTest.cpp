@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace tarnwick;
+
 // The whole strip through every section switch and order change, in every order: nothing may
 // click, nothing may turn non-finite, and once everything is out again the strip is exact.
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace tarnwick;
+
 // The strip, both channels computed together in SIMD registers (and mono on its plain path), against
 // the frozen channel-by-channel reference: over 10 s of noise and sweeps that peak near 0 dBFS,
 // with every section in, the two may differ only by the rounding of the transcendental functions,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace tarnwick;
+
 // The loudness-match value travels with the state: a restored value reaches both strips'
 // compressors at the next block with samples and is saved back, also before that block.
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+using namespace tarnwick;
+
 namespace
 {
 // JUCE's binary XML block around the given text: magic number, text length, text, zero byte.

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace tarnwick;
+
 using namespace ParameterText;
 
 namespace

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
+using namespace tarnwick;
+
 // One thread plays audio while another does what hosts and editors do meanwhile: save and
 // restore state, automate parameters and read the meters. Built with ThreadSanitizer this shows
 // that they share nothing but atomics; in every build it shows the audio stays finite.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace tarnwick;
+
 // What the processor publishes for the meters at the end of every block with samples.
 
 namespace

@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 
+using namespace tarnwick;
+
 TEST (Processor, AcceptsMonoAndStereoWithEqualInputAndOutputOnly)
 {
     using Set = juce::AudioChannelSet;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <random>
 
+using namespace tarnwick;
+
 namespace
 {
 // Sets every parameter to a random raw value: mostly in range, sometimes far out of it,

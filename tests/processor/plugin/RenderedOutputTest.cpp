@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+using namespace tarnwick;
+
 // The strip's output for one fixed signal and one fixed set of settings, held bit for bit
 // against the output recorded before: a change of shape must not change a single sample.
 // The span kernels round differently for each instruction set the dispatch may choose, so the

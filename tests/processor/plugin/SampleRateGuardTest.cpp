@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tarnwick;
+
 // A host may hand the processor a rate of zero, below zero or not finite. Every section designs
 // its filters from the rate, so the strip keeps the last rate it ran at (48 kHz before any) and
 // sounds exactly as it did there.

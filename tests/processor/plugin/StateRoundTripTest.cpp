@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace tarnwick;
+
 namespace
 {
 // A float's exact value, readable in a failure message.

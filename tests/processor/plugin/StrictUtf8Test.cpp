@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+using namespace tarnwick;
+
 namespace
 {
 // The encoding of one scalar value, written out from the standard's bit patterns.

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace scalarref
+using namespace tarnwick;
+
+namespace tarnwick::scalarref
 {
 namespace
 {
@@ -654,4 +656,4 @@ void Engine::processChunk (float* left, float* right, int n) noexcept
         }
     }
 }
-} // namespace scalarref
+} // namespace tarnwick::scalarref

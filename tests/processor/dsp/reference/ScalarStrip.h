@@ -10,7 +10,7 @@
 // registers: one channel after the other, sample by sample, with the C library's transcendental
 // functions. Settings, designs and ticks come from the real sections; only the sample loops and
 // the engine around them are kept here, frozen, as the reference the vectorised strip is held to.
-namespace scalarref
+namespace tarnwick::scalarref
 {
 class Engine
 {
@@ -38,4 +38,4 @@ private:
     int controlPhase = 0;
     std::array<std::array<double, maxChunk>, 4> work {};
 };
-} // namespace scalarref
+} // namespace tarnwick::scalarref
