@@ -1,6 +1,7 @@
 #include "processor/dsp/ChannelStrip.h"
 #include "processor/dsp/GateSection.h"
 #include "processor/dsp/MeterReadings.h"
+#include "processor/dsp/ScalarMaths.h"
 
 #include "tests/support/PreparedSection.h"
 
@@ -13,8 +14,6 @@ using namespace tarnwick;
 
 namespace
 {
-double fromDb (double db) { return std::pow (10.0, db / 20.0); }
-
 ChannelStripSettings gateSettings (double thresholdDb = -40.0, double rangeDb = 40.0, double attackMs = 1.0,
                                    double holdMs = 10.0, double releaseMs = 50.0)
 {
@@ -70,10 +69,10 @@ TEST (GateSection, OpensAtTheThresholdAndClosesFourDecibelsLower)
         auto gate = makeGate (gateSettings (-40.0, 40.0, 1.0, 10.0, 50.0));
         if (c.startOpen)
         {
-            feed (gate, fromDb (-20.0), 100);
+            feed (gate, dbToGain (-20.0), 100);
             feed (gate, 0.0, 1); // let the detector fall back to the steady level from the next sample
         }
-        feed (gate, fromDb (c.levelDb), 48000); // one second: far beyond the 10 ms hold
+        feed (gate, dbToGain (c.levelDb), 48000); // one second: far beyond the 10 ms hold
         EXPECT_EQ (gate.isOpen, c.openAfter) << "start open " << c.startOpen << ", level " << c.levelDb << " dB";
         EXPECT_NEAR (gate.gain, c.openAfter ? 1.0 : gate.floor, 1.0e-12);
     }
@@ -228,7 +227,7 @@ TEST (GateSection, SettingsAreClampedToTheirRanges)
 {
     auto gate = makeGate (gateSettings (std::nan (""), 200.0, 0.0, -3.0, 1.0e9));
     EXPECT_DOUBLE_EQ (gate.openThreshold, 1.0e-4);              // -80 dB
-    EXPECT_DOUBLE_EQ (gate.closeThreshold, fromDb (-84.0));
+    EXPECT_DOUBLE_EQ (gate.closeThreshold, dbToGain (-84.0));
     EXPECT_DOUBLE_EQ (gate.floor, 1.0e-4);                      // 80 dB
     EXPECT_DOUBLE_EQ (gate.attackStep, (1.0 - 1.0e-4) / 4.8);   // 0.1 ms
     EXPECT_EQ (gate.holdSamples, 0);
@@ -256,8 +255,8 @@ TEST (GateSection, ExposesGainAndSlowEnvelopeForTheMeter)
     strip.prepare (48000.0);
     strip.apply (gateSettings (-40.0, 30.0), true);
     strip.settle();
-    std::vector<double> a (256, fromDb (-50.0)), b = a;
+    std::vector<double> a (256, dbToGain (-50.0)), b = a;
     strip.process (a.data(), b.data(), 256, 0);
-    EXPECT_DOUBLE_EQ (strip.gate.gain, fromDb (-30.0));
+    EXPECT_DOUBLE_EQ (strip.gate.gain, dbToGain (-30.0));
     EXPECT_NEAR (readMeters (strip).gateGainReductionDb, -30.0f, 1.0e-4f);
 }

@@ -1,4 +1,5 @@
 #include "processor/dsp/MeterReadings.h"
+#include "processor/dsp/ScalarMaths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@ using namespace tarnwick;
 
 namespace
 {
-double dbToGain (double dB) { return std::pow (10.0, dB / 20.0); }
-
 struct GateCase
 {
     double signalDb;

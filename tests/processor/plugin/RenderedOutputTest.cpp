@@ -1,4 +1,5 @@
 #include "processor/dsp/KernelDispatch.h"
+#include "processor/dsp/ScalarMaths.h"
 #include "processor/plugin/TarnwickProcessor.h"
 #include "tests/support/PreparedProcessor.h"
 
@@ -105,9 +106,9 @@ std::uint64_t renderedStripHash()
         {
             const double t = (done + i) / rate;
             const double burst = std::fmod (t, 0.5) < 0.25 ? 1.0 : 0.02;
-            const double sweep = std::sin (2.0 * 3.141592653589793 * (50.0 + 2000.0 * t) * t);
-            buffer.setSample (0, i, (float) (burst * (0.4 * std::sin (2.0 * 3.141592653589793 * 220.0 * t) + 0.2 * sweep)));
-            buffer.setSample (1, i, (float) (burst * (0.3 * std::sin (2.0 * 3.141592653589793 * 330.0 * t) - 0.25 * sweep)));
+            const double sweep = std::sin (2.0 * pi * (50.0 + 2000.0 * t) * t);
+            buffer.setSample (0, i, (float) (burst * (0.4 * std::sin (2.0 * pi * 220.0 * t) + 0.2 * sweep)));
+            buffer.setSample (1, i, (float) (burst * (0.3 * std::sin (2.0 * pi * 330.0 * t) - 0.25 * sweep)));
         }
         process (*p, buffer);
         for (int c = 0; c < 2; ++c)

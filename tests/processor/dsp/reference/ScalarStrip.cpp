@@ -3,6 +3,7 @@
 #include "processor/dsp/AutoMakeupTable.h"
 #include "processor/dsp/FaderLaw.h"
 #include "processor/dsp/MinimumPhase.h"
+#include "processor/dsp/ScalarMaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,6 @@ namespace tarnwick::scalarref
 namespace
 {
 constexpr double ln2 = 0.6931471805599453;
-
-double dbToGain (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
 
 void stepMix (SectionBase& s) noexcept
 {
