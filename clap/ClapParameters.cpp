@@ -1,10 +1,12 @@
 #include "clap/ClapPlugin.h"
 
 #include "clap/ClapText.h"
-#include "processor/StrictUtf8.h"
+#include "processor/plugin/StrictUtf8.h"
 
 #include <algorithm>
 #include <cmath>
+
+using namespace tarnwick;
 
 // The params extension: the host reads, sets, names and parses the processor's parameters,
 // and hears of the changes made in the editor.

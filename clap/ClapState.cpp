@@ -1,6 +1,8 @@
 #include "clap/ClapPlugin.h"
 
-#include "processor/TarnwickProcessor.h"
+#include "processor/plugin/TarnwickProcessor.h"
+
+using namespace tarnwick;
 
 // The state extension: the processor's own state block, streamed as it stands.
 

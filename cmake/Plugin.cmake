@@ -1,4 +1,5 @@
-# The plug-in in all its JUCE formats, and the shared code they are built from.
+# The plug-in in all its JUCE formats. The folders that compile into its shared code are named in
+# the root CMakeLists.txt.
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 
 set(TARNWICK_LV2_URI "${TARNWICK_WEBSITE}/lv2/${TARNWICK_SLUG}")
@@ -50,15 +51,6 @@ function(tarnwick_compile_like_plugin target)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Tarnwick,COMPILE_DEFINITIONS>)
 endfunction()
 
-tarnwick_add_sources(Tarnwick
-    ${CMAKE_CURRENT_SOURCE_DIR}/processor/Parameters.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/processor/ParameterText.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/processor/StateBlock.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/processor/StrictUtf8.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/processor/TarnwickProcessor.cpp)
-add_subdirectory(kit)
-add_subdirectory(editor)
-
 target_include_directories(Tarnwick PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
 target_link_libraries(Tarnwick
@@ -69,8 +61,6 @@ target_link_libraries(Tarnwick
     PUBLIC
         tarnwick_dsp
         juce::juce_recommended_config_flags)
-
-add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/clap)
 
 set(TARNWICK_ARTEFACTS "${CMAKE_BINARY_DIR}/Tarnwick_artefacts/$<CONFIG>")
 

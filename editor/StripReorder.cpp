@@ -1,10 +1,12 @@
 #include "editor/TarnwickEditor.h"
 
-#include "processor/OrderIndex.h"
+#include "processor/dsp/OrderIndex.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+using namespace tarnwick;
 
 // The plates stand in the bay top to bottom in the strip's order. The user reorders them by
 // dragging a grip (the others glide aside while the mouse moves, the order is taken on release),

@@ -1,12 +1,14 @@
 #include "editor/TarnwickEditor.h"
 
 #include "editor/LayoutDefaults.h"
-#include "processor/OrderIndex.h"
+#include "processor/dsp/OrderIndex.h"
 #include "resources/ResourceTable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+using namespace tarnwick;
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "editor/LcdReadout.h"
 #include "editor/SectionPlate.h"
 #include "kit/EditorBase.h"
-#include "processor/TarnwickProcessor.h"
+#include "processor/plugin/TarnwickProcessor.h"
 
 #include <array>
 #include <map>
@@ -57,7 +57,7 @@ public:
 
     // The processor must outlive the editor. The clock and the random seed are the product's
     // own unless a test hands in others.
-    explicit TarnwickEditor (TarnwickProcessor& processor,
+    explicit TarnwickEditor (tarnwick::TarnwickProcessor& processor,
                              FaceClock& clock = FaceClock::system(),
                              std::optional<juce::int64> randomSeed = {});
     ~TarnwickEditor() override;
@@ -179,7 +179,7 @@ public:
     juce::Random lcdRandom;
 
     bool toysRunning = false;
-    TarnwickProcessor& processor;
+    tarnwick::TarnwickProcessor& processor;
     juce::RangedAudioParameter* orderParam = nullptr;
     std::map<juce::String, juce::Rectangle<float>> rectCache;
 

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace tarnwick;
+
 namespace
 {
 // Opening and closing the face as a host does: construction, the first paint at the design

@@ -1,4 +1,4 @@
-#include "processor/ChannelStripEngine.h"
+#include "processor/dsp/ChannelStripEngine.h"
 
 #include "bench/PerSampleAndChannel.h"
 
@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <vector>
+
+using namespace tarnwick;
 
 // The whole strip with every section in (drive at its third stage, automatic make-up on) at
 // 48 kHz, stereo, in 256-sample blocks. "per_sample_channel" is the time per sample and channel.

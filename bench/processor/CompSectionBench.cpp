@@ -1,4 +1,4 @@
-#include "processor/CompSection.h"
+#include "processor/dsp/CompSection.h"
 
 #include "bench/PerSampleAndChannel.h"
 
@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+
+using namespace tarnwick;
 
 // The compressor alone at 48 kHz, stereo, in 256-sample blocks on programme that it compresses.
 // "per_sample_channel" is the time per sample and channel.

@@ -1,5 +1,7 @@
 #include "bench/processor/SectionBench.h"
-#include "processor/DriveSection.h"
+#include "processor/dsp/DriveSection.h"
+
+using namespace tarnwick;
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "processor/ChannelStripEngine.h"
+#include "processor/dsp/ChannelStripEngine.h"
 
 #include "bench/PerSampleAndChannel.h"
 
@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <vector>
+
+using namespace tarnwick;
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "processor/EqSection.h"
+#include "processor/dsp/EqSection.h"
 
 #include "bench/PerSampleAndChannel.h"
 
@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <vector>
+
+using namespace tarnwick;
 
 namespace
 {

@@ -1,5 +1,7 @@
 #include "bench/processor/SectionBench.h"
-#include "processor/FilterSection.h"
+#include "processor/dsp/FilterSection.h"
+
+using namespace tarnwick;
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "processor/GateSection.h"
+#include "processor/dsp/GateSection.h"
 
 #include "bench/PerSampleAndChannel.h"
 
@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <vector>
+
+using namespace tarnwick;
 
 // The gate at 48 kHz, stereo, in 256-sample blocks, on a signal that keeps opening and closing it.
 static void gateProcess (benchmark::State& state)

@@ -1,7 +1,9 @@
 #include "FaceFixture.h"
-#include "processor/OrderIndex.h"
+#include "processor/dsp/OrderIndex.h"
 
 #include <gtest/gtest.h>
+
+using namespace tarnwick;
 
 namespace
 {

@@ -1,9 +1,11 @@
 #include "FaceFixture.h"
 #include "editor/LayoutDefaults.h"
-#include "processor/OrderIndex.h"
+#include "processor/dsp/OrderIndex.h"
 #include "resources/ResourceTable.h"
 
 #include <gtest/gtest.h>
+
+using namespace tarnwick;
 
 namespace
 {

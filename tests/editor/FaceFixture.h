@@ -162,7 +162,7 @@ struct Face
         return editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
     }
 
-    TarnwickProcessor processor;
+    tarnwick::TarnwickProcessor processor;
     TestClock clock;
     std::unique_ptr<TarnwickEditor> editor;
     juce::int64 eventTime = juce::Time::currentTimeMillis();

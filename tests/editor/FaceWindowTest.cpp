@@ -3,12 +3,14 @@
 // JUCE turns them into the grip's mouse calls. Run on an X server of its own (see CMakeLists.txt),
 // so no other window lies over the face and no window manager moves it.
 #include "FaceFixture.h"
-#include "processor/TarnwickProcessor.h"
+#include "processor/plugin/TarnwickProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+
+using namespace tarnwick;
 
 namespace
 {

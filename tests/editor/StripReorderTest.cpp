@@ -1,10 +1,12 @@
 #include "FaceFixture.h"
-#include "processor/OrderIndex.h"
+#include "processor/dsp/OrderIndex.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+using namespace tarnwick;
 
 namespace
 {

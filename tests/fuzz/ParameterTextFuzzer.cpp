@@ -5,8 +5,8 @@
 // go through each parser directly: each number is finite, and an order stays in 0..119.
 
 #include "clap/ClapPlugin.h"
-#include "processor/ParameterText.h"
-#include "processor/StrictUtf8.h"
+#include "processor/plugin/ParameterText.h"
+#include "processor/plugin/StrictUtf8.h"
 
 #include <iconv.h>
 
@@ -18,6 +18,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+using namespace tarnwick;
 
 extern "C" const clapabi::PluginEntry clap_entry;
 

@@ -5,11 +5,13 @@
 // An input whose first byte is odd is taken as XML text and wrapped in a well-formed block
 // header, so the fuzzer reaches the XML reading quickly; any other input is the block as it is.
 
-#include "processor/TarnwickProcessor.h"
+#include "processor/plugin/TarnwickProcessor.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+
+using namespace tarnwick;
 
 namespace
 {

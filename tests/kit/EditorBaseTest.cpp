@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarnwick;
+
 namespace
 {
 using kittest::FakeArt;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarnwick;
+
 namespace
 {
 // The real table, with its lookups counted.

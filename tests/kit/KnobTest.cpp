@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+using namespace tarnwick;
+
 namespace
 {
 using kittest::FakeArt;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+using namespace tarnwick;
+
 // Paints the face as it opens, off screen at its design size, into a PPM file: the picture that
 // the host tests hold a plug-in's window against. PPM, so that they read it without a library.
 int main (int argc, char** argv)

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "processor/TarnwickProcessor.h"
+#include "processor/plugin/TarnwickProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
+namespace tarnwick
+{
 // The processor as a host holds it: its layout set, prepared at a rate and block size, its
 // parameters set and read in their own units, its state saved and restored as blocks.
 
@@ -91,3 +93,5 @@ inline juce::MemoryBlock stateWithAutoMatch (TarnwickProcessor& p, const char* a
 
 // The loudness-match value a save writes now, or -999 when it writes none.
 inline double savedAutoMatch (TarnwickProcessor& p) { return savedXml (p)->getDoubleAttribute ("autoMatchDb", -999.0); }
+
+} // namespace tarnwick

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "processor/ChannelStripSettings.h"
+#include "processor/dsp/ChannelStripSettings.h"
 
+namespace tarnwick
+{
 // A section as the strip leaves it after prepare: its settings applied at once and settled,
 // nothing ramping or fading.
 template <typename Section>
@@ -13,3 +15,5 @@ Section preparedSection (double fs, const ChannelStripSettings& settings)
     section.settle();
     return section;
 }
+
+} // namespace tarnwick

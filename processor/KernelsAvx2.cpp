@@ -1,6 +1,0 @@
-#include "processor/DriveKernelsImpl.h"
-#include "processor/VectorMathsKernels.h"
-
-// The kernels for AVX2 with FMA.
-TARNWICK_VECTOR_MATHS_KERNELS (xsimd::fma3<xsimd::avx2>)
-TARNWICK_DRIVE_KERNELS (xsimd::fma3<xsimd::avx2>)

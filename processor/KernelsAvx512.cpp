@@ -1,6 +1,0 @@
-#include "processor/DriveKernelsImpl.h"
-#include "processor/VectorMathsKernels.h"
-
-// The kernels for AVX-512.
-TARNWICK_VECTOR_MATHS_KERNELS (xsimd::avx512bw)
-TARNWICK_DRIVE_KERNELS (xsimd::avx512bw)
