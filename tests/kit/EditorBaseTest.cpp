@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace tarnwick;
-
 namespace
 {
 using kittest::FakeArt;

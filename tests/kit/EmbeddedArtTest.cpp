@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace tarnwick;
-
 namespace
 {
 // The real table, with its lookups counted.

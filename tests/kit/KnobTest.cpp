@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-using namespace tarnwick;
-
 namespace
 {
 using kittest::FakeArt;

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace tarnwick;
-
 namespace
 {
 // Whether a picture shows the panel image, sampled on a grid away from the corner that holds
