@@ -6,16 +6,14 @@
 
 const clapabi::PluginAudioPorts ClapPlugin::audioPortsExtension {
     [] (const clapabi::Plugin*, bool) -> std::uint32_t { return 1; },
-    [] (const clapabi::Plugin* p, std::uint32_t index, bool isInput, clapabi::AudioPortInfo* info) {
-        return info != nullptr && index == 0 && from (p).getAudioPort (isInput ? 0 : 1, *info);
-    },
+    [] (const clapabi::Plugin* p, std::uint32_t index, bool isInput, clapabi::AudioPortInfo* info)
+    { return info != nullptr && index == 0 && from (p).getAudioPort (isInput ? 0 : 1, *info); },
 };
 
 const clapabi::PluginAudioPortsConfig ClapPlugin::audioPortsConfigExtension {
     [] (const clapabi::Plugin*) -> std::uint32_t { return 2; },
-    [] (const clapabi::Plugin* p, std::uint32_t index, clapabi::AudioPortsConfig* config) {
-        return config != nullptr && from (p).getAudioPortsConfig (index, *config);
-    },
+    [] (const clapabi::Plugin* p, std::uint32_t index, clapabi::AudioPortsConfig* config)
+    { return config != nullptr && from (p).getAudioPortsConfig (index, *config); },
     [] (const clapabi::Plugin* p, clapabi::Id id) { return from (p).selectAudioPortsConfig (id); },
 };
 
@@ -58,7 +56,8 @@ bool ClapPlugin::selectAudioPortsConfig (clapabi::Id id)
     if (active || (id != (clapabi::Id) PortLayout::mono && id != (clapabi::Id) PortLayout::stereo))
         return false;
 
-    const auto set = id == (clapabi::Id) PortLayout::mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    const auto set = id == (clapabi::Id) PortLayout::mono ? juce::AudioChannelSet::mono()
+                                                          : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);

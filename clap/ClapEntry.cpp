@@ -7,8 +7,8 @@
 
 namespace
 {
-const char* const features[] = { "audio-effect", "distortion", "filter", "gate", "equalizer", "compressor",
-                                 "stereo", "mono", nullptr };
+const char* const features[] = { "audio-effect", "distortion", "filter", "gate", "equalizer",
+                                 "compressor",   "stereo",     "mono",   nullptr };
 
 const clapabi::PluginDescriptor descriptor {
     clapabi::builtAgainst,
@@ -25,10 +25,10 @@ const clapabi::PluginDescriptor descriptor {
 
 const clapabi::PluginFactory factory {
     [] (const clapabi::PluginFactory*) -> std::uint32_t { return 1; },
-    [] (const clapabi::PluginFactory*, std::uint32_t index) -> const clapabi::PluginDescriptor* {
-        return index == 0 ? &descriptor : nullptr;
-    },
-    [] (const clapabi::PluginFactory*, const clapabi::Host* host, const char* pluginId) -> const clapabi::Plugin* {
+    [] (const clapabi::PluginFactory*, std::uint32_t index) -> const clapabi::PluginDescriptor*
+    { return index == 0 ? &descriptor : nullptr; },
+    [] (const clapabi::PluginFactory*, const clapabi::Host* host, const char* pluginId) -> const clapabi::Plugin*
+    {
         if (host == nullptr || pluginId == nullptr || std::strcmp (pluginId, descriptor.id) != 0
             || host->clapVersion.major < 1)
             return nullptr;
@@ -38,7 +38,10 @@ const clapabi::PluginFactory factory {
 
 // init holds nothing: JUCE is brought up by each instance, so init and deinit may come in any
 // number of pairs.
-bool entryInit (const char*) { return true; }
+bool entryInit (const char*)
+{
+    return true;
+}
 void entryDeinit() {}
 
 const void* entryGetFactory (const char* factoryId)

@@ -6,12 +6,14 @@
 // event loop.
 
 const clapabi::PluginGui ClapPlugin::guiExtension {
-    [] (const clapabi::Plugin* p, const char* api, bool isFloating) {
+    [] (const clapabi::Plugin* p, const char* api, bool isFloating)
+    {
         auto& self = from (p);
         return api != nullptr && std::strcmp (api, clapabi::windowApiX11) == 0 && ! isFloating
                && self.eventLoop != nullptr && self.eventLoop->isAttached();
     },
-    [] (const clapabi::Plugin*, const char** api, bool* isFloating) {
+    [] (const clapabi::Plugin*, const char** api, bool* isFloating)
+    {
         if (api == nullptr || isFloating == nullptr)
             return false;
         *api = clapabi::windowApiX11;
@@ -22,18 +24,21 @@ const clapabi::PluginGui ClapPlugin::guiExtension {
     [] (const clapabi::Plugin* p) { from (p).editor.reset(); },
     // JUCE sizes a plug-in's editor in screen pixels itself; a host scale is not applied.
     [] (const clapabi::Plugin*, double) { return false; },
-    [] (const clapabi::Plugin* p, std::uint32_t* width, std::uint32_t* height) {
+    [] (const clapabi::Plugin* p, std::uint32_t* width, std::uint32_t* height)
+    {
         auto& editor = from (p).editor;
         if (editor == nullptr || width == nullptr || height == nullptr)
             return false;
         editor->getSize (*width, *height);
         return true;
     },
-    [] (const clapabi::Plugin* p) {
+    [] (const clapabi::Plugin* p)
+    {
         auto& editor = from (p).editor;
         return editor != nullptr && editor->canResize();
     },
-    [] (const clapabi::Plugin* p, clapabi::GuiResizeHints* hints) {
+    [] (const clapabi::Plugin* p, clapabi::GuiResizeHints* hints)
+    {
         auto& editor = from (p).editor;
         if (editor == nullptr || hints == nullptr)
             return false;
@@ -42,35 +47,41 @@ const clapabi::PluginGui ClapPlugin::guiExtension {
         hints->canResizeVertically = resizable;
         hints->aspectRatioWidth = 0;
         hints->aspectRatioHeight = 0;
-        hints->preserveAspectRatio = resizable && editor->getAspectRatio (hints->aspectRatioWidth, hints->aspectRatioHeight);
+        hints->preserveAspectRatio = resizable
+                                     && editor->getAspectRatio (hints->aspectRatioWidth, hints->aspectRatioHeight);
         return true;
     },
-    [] (const clapabi::Plugin* p, std::uint32_t* width, std::uint32_t* height) {
+    [] (const clapabi::Plugin* p, std::uint32_t* width, std::uint32_t* height)
+    {
         auto& editor = from (p).editor;
         if (editor == nullptr || width == nullptr || height == nullptr || ! editor->canResize())
             return false;
         editor->adjustSize (*width, *height);
         return true;
     },
-    [] (const clapabi::Plugin* p, std::uint32_t width, std::uint32_t height) {
+    [] (const clapabi::Plugin* p, std::uint32_t width, std::uint32_t height)
+    {
         auto& editor = from (p).editor;
         return editor != nullptr && editor->setSize (width, height);
     },
-    [] (const clapabi::Plugin* p, const clapabi::Window* window) {
+    [] (const clapabi::Plugin* p, const clapabi::Window* window)
+    {
         auto& editor = from (p).editor;
         return editor != nullptr && window != nullptr && window->api != nullptr
                && std::strcmp (window->api, clapabi::windowApiX11) == 0 && editor->setParent (window->x11);
     },
     [] (const clapabi::Plugin*, const clapabi::Window*) { return false; },
     [] (const clapabi::Plugin*, const char*) {},
-    [] (const clapabi::Plugin* p) {
+    [] (const clapabi::Plugin* p)
+    {
         auto& editor = from (p).editor;
         if (editor == nullptr)
             return false;
         editor->setVisible (true);
         return true;
     },
-    [] (const clapabi::Plugin* p) {
+    [] (const clapabi::Plugin* p)
+    {
         auto& editor = from (p).editor;
         if (editor == nullptr)
             return false;
@@ -80,14 +91,16 @@ const clapabi::PluginGui ClapPlugin::guiExtension {
 };
 
 const clapabi::PluginTimerSupport ClapPlugin::timerExtension {
-    [] (const clapabi::Plugin* p, clapabi::Id id) {
+    [] (const clapabi::Plugin* p, clapabi::Id id)
+    {
         if (auto& loop = from (p).eventLoop)
             loop->onTimer (id);
     },
 };
 
 const clapabi::PluginPosixFdSupport ClapPlugin::fdExtension {
-    [] (const clapabi::Plugin* p, int fd, std::uint32_t) {
+    [] (const clapabi::Plugin* p, int fd, std::uint32_t)
+    {
         if (auto& loop = from (p).eventLoop)
             loop->onFd (fd);
     },
@@ -100,10 +113,12 @@ bool ClapPlugin::createEditor (const char* api, bool isFloating)
         return false;
 
     // The editor's own resizing (its corner, say) is passed on; the host sizes its window.
-    editor = std::make_unique<EmbeddedEditor> (*processor, [this] (std::uint32_t width, std::uint32_t height) {
-        if (hostGui != nullptr && hostGui->requestResize != nullptr)
-            hostGui->requestResize (&host, width, height);
-    });
+    editor = std::make_unique<EmbeddedEditor> (*processor,
+                                               [this] (std::uint32_t width, std::uint32_t height)
+                                               {
+                                                   if (hostGui != nullptr && hostGui->requestResize != nullptr)
+                                                       hostGui->requestResize (&host, width, height);
+                                               });
     if (! editor->isValid())
     {
         editor.reset();

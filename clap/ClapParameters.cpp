@@ -23,25 +23,22 @@ clapabi::Id clapIdFor (const juce::String& parameterId)
 
 const clapabi::PluginParams ClapPlugin::paramsExtension {
     [] (const clapabi::Plugin* p) { return (std::uint32_t) from (p).numParameters; },
-    [] (const clapabi::Plugin* p, std::uint32_t index, clapabi::ParamInfo* info) {
-        return info != nullptr && from (p).getParameterInfo (index, *info);
-    },
-    [] (const clapabi::Plugin* p, clapabi::Id id, double* value) {
+    [] (const clapabi::Plugin* p, std::uint32_t index, clapabi::ParamInfo* info)
+    { return info != nullptr && from (p).getParameterInfo (index, *info); },
+    [] (const clapabi::Plugin* p, clapabi::Id id, double* value)
+    {
         auto* parameter = from (p).findParameter (id, nullptr);
         if (parameter == nullptr || value == nullptr)
             return false;
         *value = plainValue (*parameter->parameter);
         return true;
     },
-    [] (const clapabi::Plugin* p, clapabi::Id id, double value, char* text, std::uint32_t capacity) {
-        return text != nullptr && from (p).valueToText (id, value, text, capacity);
-    },
-    [] (const clapabi::Plugin* p, clapabi::Id id, const char* text, double* value) {
-        return text != nullptr && value != nullptr && from (p).textToValue (id, text, *value);
-    },
-    [] (const clapabi::Plugin* p, const clapabi::InputEvents* in, const clapabi::OutputEvents* out) {
-        from (p).flush (in, out);
-    },
+    [] (const clapabi::Plugin* p, clapabi::Id id, double value, char* text, std::uint32_t capacity)
+    { return text != nullptr && from (p).valueToText (id, value, text, capacity); },
+    [] (const clapabi::Plugin* p, clapabi::Id id, const char* text, double* value)
+    { return text != nullptr && value != nullptr && from (p).textToValue (id, text, *value); },
+    [] (const clapabi::Plugin* p, const clapabi::InputEvents* in, const clapabi::OutputEvents* out)
+    { from (p).flush (in, out); },
 };
 
 //==============================================================================
@@ -131,7 +128,8 @@ void ClapPlugin::sendQueuedChanges (const clapabi::OutputEvents* out) noexcept
     if (out == nullptr || out->tryPush == nullptr)
         return;
 
-    const auto sendValue = [this, out] (Parameter& slot, double value) {
+    const auto sendValue = [this, out] (Parameter& slot, double value)
+    {
         clapabi::ParamValueEvent event {};
         event.header = { sizeof (event), 0, clapabi::coreEventSpace, clapabi::eventParamValue, clapabi::eventIsLive };
         event.paramId = slot.id;
@@ -144,22 +142,24 @@ void ClapPlugin::sendQueuedChanges (const clapabi::OutputEvents* out) noexcept
         out->tryPush (out, &event.header);
     };
 
-    const bool overflowed = outgoing.drain ([&] (const ParameterEventQueue::Item& item) {
-        if (item.index < 0 || item.index >= numParameters)
-            return;
-        auto& slot = parameters[(size_t) item.index];
-        if (item.kind == ParameterEventQueue::Kind::value)
+    const bool overflowed = outgoing.drain (
+        [&] (const ParameterEventQueue::Item& item)
         {
-            sendValue (slot, item.value);
-            return;
-        }
-        clapabi::ParamGestureEvent event {};
-        const auto type = item.kind == ParameterEventQueue::Kind::gestureBegin ? clapabi::eventParamGestureBegin
-                                                                              : clapabi::eventParamGestureEnd;
-        event.header = { sizeof (event), 0, clapabi::coreEventSpace, type, clapabi::eventIsLive };
-        event.paramId = slot.id;
-        out->tryPush (out, &event.header);
-    });
+            if (item.index < 0 || item.index >= numParameters)
+                return;
+            auto& slot = parameters[(size_t) item.index];
+            if (item.kind == ParameterEventQueue::Kind::value)
+            {
+                sendValue (slot, item.value);
+                return;
+            }
+            clapabi::ParamGestureEvent event {};
+            const auto type = item.kind == ParameterEventQueue::Kind::gestureBegin ? clapabi::eventParamGestureBegin
+                                                                                   : clapabi::eventParamGestureEnd;
+            event.header = { sizeof (event), 0, clapabi::coreEventSpace, type, clapabi::eventIsLive };
+            event.paramId = slot.id;
+            out->tryPush (out, &event.header);
+        });
 
     if (overflowed)
         for (int i = 0; i < numParameters; ++i)

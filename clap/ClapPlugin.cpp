@@ -20,19 +20,16 @@ ClapPlugin::ClapPlugin (const clapabi::Host& hostToUse, const clapabi::PluginDes
     clapPlugin.pluginData = this;
     clapPlugin.init = [] (const clapabi::Plugin* p) { return from (p).init(); };
     clapPlugin.destroy = [] (const clapabi::Plugin* p) { delete &from (p); };
-    clapPlugin.activate = [] (const clapabi::Plugin* p, double rate, std::uint32_t minFrames, std::uint32_t maxFrames) {
-        return from (p).activate (rate, minFrames, maxFrames);
-    };
+    clapPlugin.activate = [] (const clapabi::Plugin* p, double rate, std::uint32_t minFrames, std::uint32_t maxFrames)
+    { return from (p).activate (rate, minFrames, maxFrames); };
     clapPlugin.deactivate = [] (const clapabi::Plugin* p) { from (p).deactivate(); };
     clapPlugin.startProcessing = [] (const clapabi::Plugin*) { return true; };
     clapPlugin.stopProcessing = [] (const clapabi::Plugin*) {};
     clapPlugin.reset = [] (const clapabi::Plugin* p) { from (p).reset(); };
-    clapPlugin.process = [] (const clapabi::Plugin* p, const clapabi::Process* data) -> std::int32_t {
-        return data != nullptr ? from (p).process (*data) : clapabi::processError;
-    };
-    clapPlugin.getExtension = [] (const clapabi::Plugin* p, const char* id) {
-        return id != nullptr ? from (p).getExtension (id) : nullptr;
-    };
+    clapPlugin.process = [] (const clapabi::Plugin* p, const clapabi::Process* data) -> std::int32_t
+    { return data != nullptr ? from (p).process (*data) : clapabi::processError; };
+    clapPlugin.getExtension = [] (const clapabi::Plugin* p, const char* id)
+    { return id != nullptr ? from (p).getExtension (id) : nullptr; };
     clapPlugin.onMainThread = [] (const clapabi::Plugin* p) { from (p).onMainThread(); };
 
     processor.reset (createPluginFilter());
@@ -75,7 +72,8 @@ bool ClapPlugin::activate (double sampleRate, std::uint32_t, std::uint32_t maxFr
     if (active || ! std::isfinite (sampleRate) || sampleRate <= 0.0 || maxFrames == 0)
         return false;
 
-    const int maximumBlockSize = (int) std::min<std::uint32_t> (maxFrames, (std::uint32_t) std::numeric_limits<int>::max());
+    const int maximumBlockSize = (int) std::min<std::uint32_t> (maxFrames,
+                                                                (std::uint32_t) std::numeric_limits<int>::max());
     processor->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
     processor->prepareToPlay (sampleRate, maximumBlockSize);
     active = true;
@@ -145,7 +143,8 @@ clapabi::ProcessStatus ClapPlugin::process (const clapabi::Process& data)
     const std::uint32_t frames = data.framesCount;
 
     // Without audio to render the host's changes still take effect, so that none is lost.
-    const auto applyAllEvents = [&] (clapabi::ProcessStatus status) {
+    const auto applyAllEvents = [&] (clapabi::ProcessStatus status)
+    {
         for (std::uint32_t i = 0; i < numEvents; ++i)
             if (const auto* event = in->get (in, i))
                 applyParameterEvent (*event);

@@ -38,7 +38,11 @@ private:
         std::atomic<bool> settingFromHost { false };
     };
 
-    enum class PortLayout : clapabi::Id { mono = 0, stereo = 1 };
+    enum class PortLayout : clapabi::Id
+    {
+        mono = 0,
+        stereo = 1
+    };
 
     static ClapPlugin& from (const clapabi::Plugin* plugin);
 

@@ -13,12 +13,10 @@ constexpr std::size_t largestState = 16u << 20;
 } // namespace
 
 const clapabi::PluginState ClapPlugin::stateExtension {
-    [] (const clapabi::Plugin* p, const clapabi::OutputStream* stream) {
-        return stream != nullptr && stream->write != nullptr && from (p).saveState (*stream);
-    },
-    [] (const clapabi::Plugin* p, const clapabi::InputStream* stream) {
-        return stream != nullptr && stream->read != nullptr && from (p).loadState (*stream);
-    },
+    [] (const clapabi::Plugin* p, const clapabi::OutputStream* stream)
+    { return stream != nullptr && stream->write != nullptr && from (p).saveState (*stream); },
+    [] (const clapabi::Plugin* p, const clapabi::InputStream* stream)
+    { return stream != nullptr && stream->read != nullptr && from (p).loadState (*stream); },
 };
 
 //==============================================================================
@@ -48,7 +46,8 @@ bool ClapPlugin::loadState (const clapabi::InputStream& stream)
         const auto result = stream.read (&stream, chunk, sizeof (chunk));
         if (result == 0)
             break;
-        if (result < 0 || (std::uint64_t) result > sizeof (chunk) || block.getSize() + (std::size_t) result > largestState)
+        if (result < 0 || (std::uint64_t) result > sizeof (chunk)
+            || block.getSize() + (std::size_t) result > largestState)
             return false;
         block.append (chunk, (std::size_t) result);
     }

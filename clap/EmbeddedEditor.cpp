@@ -7,13 +7,20 @@ namespace
 {
 constexpr int largestSide = 16384;
 
-std::uint32_t toUnsigned (int value) { return (std::uint32_t) std::max (0, value); }
-int toInt (std::uint32_t value) { return (int) std::min<std::uint32_t> (value, (std::uint32_t) largestSide); }
+std::uint32_t toUnsigned (int value)
+{
+    return (std::uint32_t) std::max (0, value);
+}
+int toInt (std::uint32_t value)
+{
+    return (int) std::min<std::uint32_t> (value, (std::uint32_t) largestSide);
+}
 } // namespace
 
 EmbeddedEditor::EmbeddedEditor (juce::AudioProcessor& processorToUse,
                                 std::function<void (std::uint32_t, std::uint32_t)> resizedByEditorToUse)
-    : processor (processorToUse), resizedByEditor (std::move (resizedByEditorToUse))
+    : processor (processorToUse),
+      resizedByEditor (std::move (resizedByEditorToUse))
 {
     editor.reset (processor.createEditorIfNeeded());
     if (editor != nullptr)
@@ -36,7 +43,10 @@ void EmbeddedEditor::getSize (std::uint32_t& width, std::uint32_t& height) const
     height = toUnsigned (editor->getHeight());
 }
 
-bool EmbeddedEditor::canResize() const { return editor->isResizable(); }
+bool EmbeddedEditor::canResize() const
+{
+    return editor->isResizable();
+}
 
 bool EmbeddedEditor::getAspectRatio (std::uint32_t& width, std::uint32_t& height) const
 {

@@ -13,7 +13,8 @@ class EmbeddedEditor : private juce::ComponentListener
 public:
     // resizedByEditor is called when the editor changes its own size (its corner resizer, say),
     // not when the host sets it.
-    EmbeddedEditor (juce::AudioProcessor& processor, std::function<void (std::uint32_t, std::uint32_t)> resizedByEditor);
+    EmbeddedEditor (juce::AudioProcessor& processor,
+                    std::function<void (std::uint32_t, std::uint32_t)> resizedByEditor);
     ~EmbeddedEditor() override;
 
     bool isValid() const noexcept { return editor != nullptr; }

@@ -85,6 +85,5 @@ void HostEventLoop::dispatchPending()
 {
     // Bounded, so that a flood of messages cannot hold the host's main thread.
     for (int i = 0; i < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
+    {}
 }

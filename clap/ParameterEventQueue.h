@@ -14,7 +14,12 @@
 class ParameterEventQueue
 {
 public:
-    enum class Kind : std::uint8_t { value, gestureBegin, gestureEnd };
+    enum class Kind : std::uint8_t
+    {
+        value,
+        gestureBegin,
+        gestureEnd
+    };
 
     struct Item
     {

@@ -13,17 +13,15 @@ namespace
 // there: this grip moves its plate up and down.
 juce::MouseCursor gripCursor()
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     return juce::MouseCursor::UpDownResizeCursor;
-   #else
+#else
     return juce::MouseCursor::DraggingHandCursor;
-   #endif
+#endif
 }
 } // namespace
 
-DragHandle::DragHandle (TarnwickEditor& owner, int sectionNumber)
-    : section (sectionNumber),
-      editor (&owner)
+DragHandle::DragHandle (TarnwickEditor& owner, int sectionNumber) : section (sectionNumber), editor (&owner)
 {
     setWantsKeyboardFocus (true);
 
@@ -128,7 +126,8 @@ std::unique_ptr<juce::AccessibilityHandler> DragHandle::createAccessibilityHandl
 
         juce::String getCurrentValueAsString() const override
         {
-            return "position " + juce::String (handle.editor->positionOf (handle.section) + 1) + " of " + juce::String (5);
+            return "position " + juce::String (handle.editor->positionOf (handle.section) + 1) + " of "
+                   + juce::String (5);
         }
 
         // Values outside 1 to 5 go to the nearer end; one that is not a number moves nothing.
@@ -153,7 +152,8 @@ std::unique_ptr<juce::AccessibilityHandler> DragHandle::createAccessibilityHandl
         DragHandle& handle;
     };
 
-    return std::make_unique<juce::AccessibilityHandler> (
-        *this, juce::AccessibilityRole::slider, juce::AccessibilityActions {},
-        juce::AccessibilityHandler::Interfaces { std::make_unique<Position> (*this) });
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::slider,
+                                                         juce::AccessibilityActions {},
+                                                         juce::AccessibilityHandler::Interfaces {
+                                                             std::make_unique<Position> (*this) });
 }

@@ -409,8 +409,8 @@ void TarnwickEditor::drawLcdText (juce::Graphics& g, juce::Rectangle<float> area
         switch (glitchMode)
         {
             case 1:
-                g.reduceClipRegion (roundedRect (x - 1.5f, glitchTopHalf ? y : y + 0.45f * h,
-                                                 std::max (0.0f, w + 3.0f), 0.55f * h));
+                g.reduceClipRegion (
+                    roundedRect (x - 1.5f, glitchTopHalf ? y : y + 0.45f * h, std::max (0.0f, w + 3.0f), 0.55f * h));
                 break;
             case 2: area = area.translated (glitchShift, 0.0f); break;
             case 3:

@@ -165,12 +165,12 @@ double SectionPlate::toyDuration() const
 {
     switch (toyType)
     {
-        case hotpotLid:  return 1.1;
-        case tollArm:    return 1.4;
-        case sieve:      return 0.75;
-        case vice:       return 1.25;
+        case hotpotLid: return 1.1;
+        case tollArm: return 1.4;
+        case sieve: return 0.75;
+        case vice: return 1.25;
         case tiltFigure: return 2.3;
-        default:         return 0.0;
+        default: return 0.0;
     }
 }
 
@@ -190,7 +190,8 @@ void SectionPlate::drawToy (juce::Graphics& g, float artScale)
 
     // At rest a toy without a Base layer is the plate art itself.
     const bool hasBase = std::any_of (toyPieces.begin(), toyPieces.end(),
-                                      [this] (const juce::String& p) { return editor.artPiece (p + "Base") != nullptr; });
+                                      [this] (const juce::String& p)
+                                      { return editor.artPiece (p + "Base") != nullptr; });
     if (! running && ! hasBase)
         return;
 
@@ -279,8 +280,7 @@ juce::AffineTransform SectionPlate::toyPose (int piece, double t, juce::Point<fl
                              static_cast<float> (-1.5 * e * (0.55 + 0.45 * std::abs (std::sin (18.0 * pi * t)))));
         }
 
-        case tollArm:
-            return AffineTransform::rotation (radians (tollArmAngle (t)), px, py);
+        case tollArm: return AffineTransform::rotation (radians (tollArmAngle (t)), px, py);
 
         case sieve:
         {
@@ -303,8 +303,7 @@ juce::AffineTransform SectionPlate::toyPose (int piece, double t, juce::Point<fl
             return {};
         }
 
-        default:
-            return {};
+        default: return {};
     }
 }
 
@@ -350,9 +349,7 @@ void SectionPlate::drawViceBody (juce::Graphics& g, float artScale, double t, co
 
     const auto depth = static_cast<float> (0.6 * clamp01 (viceHandleAngle (t) / 40.0));
     const auto warp = [r, depth] (float x)
-    {
-        return x + depth * std::sin (2.0f * static_cast<float> (pi) * (x - r.getX()) / r.getWidth());
-    };
+    { return x + depth * std::sin (2.0f * static_cast<float> (pi) * (x - r.getX()) / r.getWidth()); };
 
     const auto inverse = plate.inverted();
     const auto target = toLocal (r);
@@ -371,9 +368,8 @@ void SectionPlate::drawViceBody (juce::Graphics& g, float artScale, double t, co
         if (! g.reduceClipRegion (strip.transformedBy (plate).getSmallestIntegerContainer()))
             continue;
 
-        const auto stretch = juce::AffineTransform::translation (-x0, 0.0f)
-                                 .scaled ((u1 - u0) / (x1 - x0), 1.0f)
-                                 .translated (u0, 0.0f);
+        const auto stretch =
+            juce::AffineTransform::translation (-x0, 0.0f).scaled ((u1 - u0) / (x1 - x0), 1.0f).translated (u0, 0.0f);
         g.addTransform (inverse.followedBy (stretch).followedBy (plate));
         body->drawArt (g, target, artScale, juce::RectanglePlacement::stretchToFit);
     }
@@ -401,7 +397,8 @@ int SectionPlate::hotpotDroplets (double t, std::array<Droplet, dropletCount>& o
         if (u <= 0.0f || u >= 1.0f)
             continue;
 
-        out[static_cast<size_t> (count++)] = { { x0 + 2.6f * side * u, baseY - 1.2f * std::sin (3.1416f * u) + 3.0f * u * u },
+        out[static_cast<size_t> (count++)] = { { x0 + 2.6f * side * u,
+                                                 baseY - 1.2f * std::sin (3.1416f * u) + 3.0f * u * u },
                                                (0.7f + 0.8f * r2) * (1.0f - 0.35f * u),
                                                u };
     }
@@ -479,7 +476,8 @@ SectionPlate::TiltPose SectionPlate::tiltPose (int segment, double t)
             const juce::Point<float> start (pivot.x + 12.0f, pivot.y - 14.0f);
             const juce::Point<float> end (landing.x + 3.0f, landing.y + 9.0f);
             const auto point = start + (end - start) * u;
-            return { "logoTiltPoseC", point.x, point.y - 6.0f * std::sin (static_cast<float> (pi) * u), 10.0 + 30.0 * u };
+            return { "logoTiltPoseC", point.x, point.y - 6.0f * std::sin (static_cast<float> (pi) * u),
+                     10.0 + 30.0 * u };
         }
 
         case 2:
@@ -516,5 +514,6 @@ void SectionPlate::drawTiltPose (juce::Graphics& g, float artScale, const TiltPo
     if (alpha <= 0.0f || editor.artPiece (pose.art) == nullptr)
         return;
 
-    drawPiece (g, artScale, pose.art, editor.artRect (pose.art), tiltPoseTransform (pose), plate, std::min (alpha, 1.0f));
+    drawPiece (g, artScale, pose.art, editor.artRect (pose.art), tiltPoseTransform (pose), plate,
+               std::min (alpha, 1.0f));
 }

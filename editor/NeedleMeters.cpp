@@ -84,9 +84,9 @@ void TarnwickEditor::updateVuNeedle (float dt, bool audioRunning, bool stageThre
     const float amplitude = std::pow (10.0f, level / 20.0f);
     constexpr float plusThree = 1.4125375f;
 
-    float target = amplitude <= 0.1f ? a0 + amplitude / 0.1f * (a1 - a0)
-                 : amplitude <= 1.0f ? a1 + (amplitude - 0.1f) / (1.0f - 0.1f) * (a2 - a1)
-                                     : a2 + (amplitude - 1.0f) / (plusThree - 1.0f) * (a3 - a2);
+    float target = amplitude <= 0.1f   ? a0 + amplitude / 0.1f * (a1 - a0)
+                   : amplitude <= 1.0f ? a1 + (amplitude - 0.1f) / (1.0f - 0.1f) * (a2 - a1)
+                                       : a2 + (amplitude - 1.0f) / (plusThree - 1.0f) * (a3 - a2);
 
     if (stageThree)
         target = a3 + 9.0f;

@@ -117,11 +117,12 @@ void SectionPlate::addPressable (juce::Button& button, juce::Rectangle<float> fa
         pressable.pressedUntil = clock.nowMs() + 140.0;
         repaintPressable (k);
 
-        clock.callAfterDelay (160, [plate = juce::Component::SafePointer<SectionPlate> (this), k]
-        {
-            if (plate != nullptr)
-                plate->repaintPressable (k);
-        });
+        clock.callAfterDelay (160,
+                              [plate = juce::Component::SafePointer<SectionPlate> (this), k]
+                              {
+                                  if (plate != nullptr)
+                                      plate->repaintPressable (k);
+                              });
     };
 }
 
@@ -208,7 +209,8 @@ void SectionPlate::paint (juce::Graphics& g)
 
         if (auto* art = editor.artPiece (pressable.downArt))
         {
-            art->drawArt (g, toLocal (editor.artRect (pressable.downArt)), scale, juce::RectanglePlacement::stretchToFit);
+            art->drawArt (g, toLocal (editor.artRect (pressable.downArt)), scale,
+                          juce::RectanglePlacement::stretchToFit);
         }
         else
         {

@@ -89,7 +89,8 @@ void TarnwickEditor::Animator::timerCallback()
 
 //==============================================================================
 TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse, std::optional<juce::int64> randomSeed)
-    : ostrel::EditorBase (owner, ostrel::ArtSource { resourceNames, numResources, lookupResource }, faceWidth, faceHeight),
+    : ostrel::EditorBase (owner, ostrel::ArtSource { resourceNames, numResources, lookupResource }, faceWidth,
+                          faceHeight),
       lcdRandom (randomSeed.has_value() ? juce::Random (*randomSeed + 1) : juce::Random()),
       processor (owner),
       inputKnob (owner.parameters, "input", "Input"),
@@ -130,8 +131,8 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
 
     // Knobs: art, no pop-up value (the LCD shows it), keyboard focus, and double-click or
     // Alt-click back to the parameter's default.
-    const auto setupKnob = [this, &state] (ostrel::Knob& knob, const juce::String& id, const juce::String& art,
-                                          const juce::String& help)
+    const auto setupKnob =
+        [this, &state] (ostrel::Knob& knob, const juce::String& id, const juce::String& art, const juce::String& help)
     {
         knob.bindArt (artBundle, art);
         knob.setShowsValueWindow (false);
@@ -146,7 +147,8 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     for (size_t b = 0; b < 4; ++b)
     {
         eqGainKnobs[b] = std::make_unique<csface::CapKnob> (state, eqGainIds[b], juce::String (eqBands[b]) + " gain");
-        eqFreqKnobs[b] = std::make_unique<csface::CapKnob> (state, eqFreqIds[b], juce::String (eqBands[b]) + " frequency");
+        eqFreqKnobs[b] = std::make_unique<csface::CapKnob> (state, eqFreqIds[b],
+                                                            juce::String (eqBands[b]) + " frequency");
     }
 
     setupKnob (inputKnob, "input", "knobInput",
@@ -292,7 +294,8 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     comp.attach (compRelKnob, "knobCompRelease", true);
     comp.attach (compMakeupKnob, "knobCompMakeup", true);
     comp.attach (autoButton, "autoLit", false);
-    comp.setToy (SectionPlate::vice, "logoViceHit", { "logoViceBody", "logoViceHandle", "logoViceKnob", "logoViceHub" });
+    comp.setToy (SectionPlate::vice, "logoViceHit",
+                 { "logoViceBody", "logoViceHandle", "logoViceKnob", "logoViceHub" });
 
     addAndMakeVisible (inputKnob);
 
@@ -302,7 +305,8 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     fader.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     fader.setTitle ("Fader");
     fader.setDescription ("Fader");
-    fader.setHelpText ("Level out of the strip, last. 0 dB three-quarters up, +10 dB at the top. Double-click for 0 dB.");
+    fader.setHelpText (
+        "Level out of the strip, last. 0 dB three-quarters up, +10 dB at the top. Double-click for 0 dB.");
     if (auto* parameter = state.getParameter ("fader"))
         fader.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
     fader.onValueChange = [this] { updateFaderCap(); };

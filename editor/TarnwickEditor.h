@@ -21,8 +21,9 @@ public:
     // The fader draws nothing itself: its cap is art, drawn over the face.
     struct Blank : juce::LookAndFeel_V4
     {
-        void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float,
-                               juce::Slider::SliderStyle, juce::Slider&) override {}
+        void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider::SliderStyle,
+                               juce::Slider&) override
+        {}
     };
 
     // A vertical fader that never jumps to the mouse and moves a fifth as fast with Shift held.
@@ -57,8 +58,7 @@ public:
 
     // The processor must outlive the editor. The clock and the random seed are the product's
     // own unless a test hands in others.
-    explicit TarnwickEditor (tarnwick::TarnwickProcessor& processor,
-                             FaceClock& clock = FaceClock::system(),
+    explicit TarnwickEditor (tarnwick::TarnwickProcessor& processor, FaceClock& clock = FaceClock::system(),
                              std::optional<juce::int64> randomSeed = {});
     ~TarnwickEditor() override;
 
@@ -137,8 +137,8 @@ public:
     void paintLcd (juce::Graphics& g);
     void drawCrackedGlass (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour backlight);
     void drawLcdText (juce::Graphics& g, juce::Rectangle<float> area);
-    void drawDotMatrixText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
-                            juce::Colour ink, juce::Colour glow, int mirroredIndex);
+    void drawDotMatrixText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour ink,
+                            juce::Colour glow, int mirroredIndex);
 
     // The creature on the rack and its feelers, drawn over the backdrop.
     void paintCreature (juce::Graphics& g);

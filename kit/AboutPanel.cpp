@@ -5,10 +5,7 @@
 
 namespace ostrel
 {
-EditorBase::LogoBadge::LogoBadge (const juce::String& name)
-    : juce::Button (name)
-{
-}
+EditorBase::LogoBadge::LogoBadge (const juce::String& name) : juce::Button (name) {}
 
 EditorBase::LogoBadge::~LogoBadge() = default;
 
@@ -28,8 +25,8 @@ void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool highlighted, bo
     if (down)
     {
         const float inset = 0.04f * r.getWidth();
-        r = { r.getX() + inset, r.getY() + inset,
-              juce::jmax (0.0f, r.getWidth() - 2.0f * inset), juce::jmax (0.0f, r.getHeight() - 2.0f * inset) };
+        r = { r.getX() + inset, r.getY() + inset, juce::jmax (0.0f, r.getWidth() - 2.0f * inset),
+              juce::jmax (0.0f, r.getHeight() - 2.0f * inset) };
     }
 
     if (! r.isEmpty())
@@ -49,8 +46,9 @@ void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool highlighted, bo
     if (hasKeyboardFocus (false))
     {
         g.setColour (Palette::accent);
-        g.drawEllipse ({ r.getX() + 1.0f, r.getY() + 1.0f,
-                         juce::jmax (0.0f, r.getWidth() - 2.0f), juce::jmax (0.0f, r.getHeight() - 2.0f) }, 1.5f);
+        g.drawEllipse ({ r.getX() + 1.0f, r.getY() + 1.0f, juce::jmax (0.0f, r.getWidth() - 2.0f),
+                         juce::jmax (0.0f, r.getHeight() - 2.0f) },
+                       1.5f);
     }
 }
 

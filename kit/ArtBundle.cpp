@@ -14,8 +14,7 @@ ArtBundle::ArtBundle (const ArtStore& artStore)
       selector (artStore.find ("selector")),
       config (artStore.config),
       store (&artStore)
-{
-}
+{}
 
 ArtEntry* ArtBundle::findArt (const juce::String& name) const
 {

@@ -5,8 +5,7 @@
 
 namespace ostrel
 {
-ArtButton::ArtButton (const juce::String& name)
-    : juce::TextButton (name)
+ArtButton::ArtButton (const juce::String& name) : juce::TextButton (name)
 {
     setTitle (name);
     setDescription (name);

@@ -4,12 +4,12 @@ namespace ostrel
 {
 namespace
 {
-    bool isEmptyArea (juce::Rectangle<float> area)
-    {
-        return ! (area.getWidth() > 0.0f && area.getHeight() > 0.0f);
-    }
+bool isEmptyArea (juce::Rectangle<float> area)
+{
+    return ! (area.getWidth() > 0.0f && area.getHeight() > 0.0f);
+}
 
-    const juce::String defaultGlyphOrder { "0123456789.-+ " };
+const juce::String defaultGlyphOrder { "0123456789.-+ " };
 } // namespace
 
 bool ArtEntry::drawArt (juce::Graphics& g, juce::Rectangle<float> area, float scale, juce::RectanglePlacement placement)
@@ -71,9 +71,8 @@ bool ArtEntry::drawRotated (juce::Graphics& g, juce::Rectangle<float> area, floa
     return true;
 }
 
-float drawGlyphText (juce::Graphics& g, const ArtBundle& bundle, const juce::String& text,
-                     juce::Rectangle<float> area, juce::Justification justification, float scale,
-                     juce::Colour fallbackColour)
+float drawGlyphText (juce::Graphics& g, const ArtBundle& bundle, const juce::String& text, juce::Rectangle<float> area,
+                     juce::Justification justification, float scale, juce::Colour fallbackColour)
 {
     if (hasImage (bundle.glyphs) && text.isNotEmpty())
     {
@@ -88,7 +87,8 @@ float drawGlyphText (juce::Graphics& g, const ArtBundle& bundle, const juce::Str
 
             if (cellWidth >= 1 && cellHeight >= 1)
             {
-                const float glyphWidth = area.getHeight() / static_cast<float> (cellHeight) * static_cast<float> (cellWidth);
+                const float glyphWidth = area.getHeight() / static_cast<float> (cellHeight)
+                                         * static_cast<float> (cellWidth);
                 const float total = static_cast<float> (text.length()) * glyphWidth;
                 float x = area.getX();
 

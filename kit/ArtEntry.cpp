@@ -8,22 +8,22 @@ namespace ostrel
 {
 namespace
 {
-    const juce::Image& emptyImage()
-    {
-        static const juce::Image empty;
-        return empty;
-    }
+const juce::Image& emptyImage()
+{
+    static const juce::Image empty;
+    return empty;
+}
 
-    // The scale to look for first: ceil (s - 0.001) within 1 to 3. Clamped while still in
-    // floating point, so NaN (1x), infinities and huge scales never reach an int conversion.
-    int preferredScale (float scale)
-    {
-        if (! (scale > 1.0f))
-            return 1;
+// The scale to look for first: ceil (s - 0.001) within 1 to 3. Clamped while still in
+// floating point, so NaN (1x), infinities and huge scales never reach an int conversion.
+int preferredScale (float scale)
+{
+    if (! (scale > 1.0f))
+        return 1;
 
-        const float wanted = std::ceil (scale - 0.001f);
-        return wanted >= 3.0f ? 3 : juce::jmax (1, static_cast<int> (wanted));
-    }
+    const float wanted = std::ceil (scale - 0.001f);
+    return wanted >= 3.0f ? 3 : juce::jmax (1, static_cast<int> (wanted));
+}
 } // namespace
 
 const juce::Image& ArtEntry::decodedSlot (int index)

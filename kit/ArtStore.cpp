@@ -4,28 +4,28 @@ namespace ostrel
 {
 namespace
 {
-    bool isScaleDigit (juce::juce_wchar c)
+bool isScaleDigit (juce::juce_wchar c)
+{
+    return c >= '1' && c <= '3';
+}
+
+template <typename Visit>
+void forEachParsedName (const ArtSource& source, Visit&& visit)
+{
+    for (int i = 0; i < source.count; ++i)
     {
-        return c >= '1' && c <= '3';
+        const char* name = source.names[i];
+
+        if (name == nullptr)
+            continue;
+
+        juce::String base, type;
+        int scale = 1;
+
+        if (parseResourceName (juce::String::fromUTF8 (name), base, scale, type))
+            visit (name, base, scale, type);
     }
-
-    template <typename Visit>
-    void forEachParsedName (const ArtSource& source, Visit&& visit)
-    {
-        for (int i = 0; i < source.count; ++i)
-        {
-            const char* name = source.names[i];
-
-            if (name == nullptr)
-                continue;
-
-            juce::String base, type;
-            int scale = 1;
-
-            if (parseResourceName (juce::String::fromUTF8 (name), base, scale, type))
-                visit (name, base, scale, type);
-        }
-    }
+}
 } // namespace
 
 bool parseResourceName (const juce::String& name, juce::String& base, int& scale, juce::String& type)
@@ -64,36 +64,38 @@ ArtStore::ArtStore (const ArtSource& source)
     // The shared defaults first, so the face's own document wins path by path.
     for (const char* documentName : { "common", "art" })
     {
-        forEachParsedName (source, [&] (const char* name, const juce::String& base, int, const juce::String& type)
-        {
-            if (type != "json" || base != documentName)
-                return;
+        forEachParsedName (source,
+                           [&] (const char* name, const juce::String& base, int, const juce::String& type)
+                           {
+                               if (type != "json" || base != documentName)
+                                   return;
 
-            int size = 0;
+                               int size = 0;
 
-            if (const char* data = source.lookup (name, size); data != nullptr && size > 0)
-                config.addDocument (data, size);
-        });
+                               if (const char* data = source.lookup (name, size); data != nullptr && size > 0)
+                                   config.addDocument (data, size);
+                           });
     }
 
-    forEachParsedName (source, [&] (const char* name, const juce::String& base, int scale, const juce::String& type)
-    {
-        if (type != "png")
-            return;
+    forEachParsedName (source,
+                       [&] (const char* name, const juce::String& base, int scale, const juce::String& type)
+                       {
+                           if (type != "png")
+                               return;
 
-        int size = 0;
-        const char* data = source.lookup (name, size);
+                           int size = 0;
+                           const char* data = source.lookup (name, size);
 
-        if (data == nullptr || size <= 0)
-            return;
+                           if (data == nullptr || size <= 0)
+                               return;
 
-        auto& entry = pieces[base.toStdString()];
+                           auto& entry = pieces[base.toStdString()];
 
-        if (entry == nullptr)
-            entry = std::make_unique<ArtEntry>();
+                           if (entry == nullptr)
+                               entry = std::make_unique<ArtEntry>();
 
-        entry->addScale (scale, data, size);
-    });
+                           entry->addScale (scale, data, size);
+                       });
 }
 
 ArtEntry* ArtStore::find (const juce::String& name) const

@@ -10,7 +10,8 @@ int nextRadioGroupId()
     return next.fetch_add (1);
 }
 
-ButtonGroup::ButtonGroup (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, const juce::String& title)
+ButtonGroup::ButtonGroup (juce::AudioProcessorValueTreeState& state, const juce::String& paramID,
+                          const juce::String& title)
     : parameter (state.getParameter (paramID))
 {
     setTitle (title);
@@ -47,8 +48,8 @@ ButtonGroup::ButtonGroup (juce::AudioProcessorValueTreeState& state, const juce:
         addAndMakeVisible (button);
     }
 
-    attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float value) { showValue (value); },
-                                                              state.undoManager);
+    attachment = std::make_unique<juce::ParameterAttachment> (
+        *parameter, [this] (float value) { showValue (value); }, state.undoManager);
     attachment->sendInitialUpdate();
 }
 

@@ -4,57 +4,57 @@ namespace ostrel
 {
 namespace
 {
-    // Splits at every dot, keeping empty tokens so that "a..b", "a." and ".a" cannot match.
-    juce::StringArray splitPath (const juce::String& path)
+// Splits at every dot, keeping empty tokens so that "a..b", "a." and ".a" cannot match.
+juce::StringArray splitPath (const juce::String& path)
+{
+    juce::StringArray tokens;
+
+    if (path.isEmpty())
+        return tokens;
+
+    int start = 0;
+
+    for (;;)
     {
-        juce::StringArray tokens;
+        const int dot = path.indexOfChar (start, '.');
 
-        if (path.isEmpty())
-            return tokens;
-
-        int start = 0;
-
-        for (;;)
+        if (dot < 0)
         {
-            const int dot = path.indexOfChar (start, '.');
-
-            if (dot < 0)
-            {
-                tokens.add (path.substring (start));
-                return tokens;
-            }
-
-            tokens.add (path.substring (start, dot));
-            start = dot + 1;
+            tokens.add (path.substring (start));
+            return tokens;
         }
+
+        tokens.add (path.substring (start, dot));
+        start = dot + 1;
     }
+}
 
-    // The named member of an object; an empty name never matches (an empty juce::Identifier
-    // is not allowed), nor does anything on a value that is not an object.
-    const juce::var* findMember (const juce::var& value, const juce::String& name)
-    {
-        if (name.isEmpty())
-            return nullptr;
+// The named member of an object; an empty name never matches (an empty juce::Identifier
+// is not allowed), nor does anything on a value that is not an object.
+const juce::var* findMember (const juce::var& value, const juce::String& name)
+{
+    if (name.isEmpty())
+        return nullptr;
 
-        auto* object = value.getDynamicObject();
+    auto* object = value.getDynamicObject();
 
-        if (object == nullptr)
-            return nullptr;
+    if (object == nullptr)
+        return nullptr;
 
-        return object->getProperties().getVarPointer (juce::Identifier (name));
-    }
+    return object->getProperties().getVarPointer (juce::Identifier (name));
+}
 
-    bool isNothing (const juce::var& value)
-    {
-        return value.isVoid() || value.isUndefined();
-    }
+bool isNothing (const juce::var& value)
+{
+    return value.isVoid() || value.isUndefined();
+}
 
-    bool isRectangle (const juce::var& value)
-    {
-        return value.isArray() && value.size() >= 4;
-    }
+bool isRectangle (const juce::var& value)
+{
+    return value.isArray() && value.size() >= 4;
+}
 
-    constexpr float radiansPerDegree = 0.017453292f;
+constexpr float radiansPerDegree = 0.017453292f;
 } // namespace
 
 void ConfigStack::addDocument (const char* data, int size)
@@ -98,8 +98,8 @@ juce::Rectangle<float> ConfigStack::layoutRect (const juce::String& name, juce::
     if (! isRectangle (value))
         return fallback;
 
-    return { static_cast<float> (value[0]), static_cast<float> (value[1]),
-             static_cast<float> (value[2]), static_cast<float> (value[3]) };
+    return { static_cast<float> (value[0]), static_cast<float> (value[1]), static_cast<float> (value[2]),
+             static_cast<float> (value[3]) };
 }
 
 bool ConfigStack::hasLayoutRect (const juce::String& name) const

@@ -11,7 +11,5 @@ DevReadout::DevReadout()
 
 DevReadout::~DevReadout() = default;
 
-void DevReadout::paint (juce::Graphics&)
-{
-}
+void DevReadout::paint (juce::Graphics&) {}
 } // namespace ostrel

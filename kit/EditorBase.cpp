@@ -10,9 +10,9 @@ namespace ostrel
 {
 namespace
 {
-    constexpr int maximumSide = 6000;
-    constexpr float headerHeight = 30.0f;
-    constexpr float headerMargin = 12.0f;
+constexpr int maximumSide = 6000;
+constexpr float headerHeight = 30.0f;
+constexpr float headerMargin = 12.0f;
 } // namespace
 
 EditorBase::EditorBase (juce::AudioProcessor& owner, const ArtSource& source, int width, int height)
@@ -37,8 +37,7 @@ EditorBase::EditorBase (juce::AudioProcessor& owner, const ArtSource& source, in
 
 EditorBase::EditorBase (juce::AudioProcessor& owner, int width, int height)
     : EditorBase (owner, ArtSource { nullptr, 0, nullptr }, width, height)
-{
-}
+{}
 
 EditorBase::~EditorBase()
 {
@@ -65,8 +64,8 @@ juce::Rectangle<int> EditorBase::letterbox() const
     const int width = juce::roundToInt (fit * static_cast<float> (designWidth));
     const int height = juce::roundToInt (fit * static_cast<float> (designHeight));
 
-    return { bounds.getX() + bounds.getWidth() / 2 - width / 2,
-             bounds.getY() + bounds.getHeight() / 2 - height / 2, width, height };
+    return { bounds.getX() + bounds.getWidth() / 2 - width / 2, bounds.getY() + bounds.getHeight() / 2 - height / 2,
+             width, height };
 }
 
 float EditorBase::designScale() const
@@ -93,7 +92,8 @@ juce::Rectangle<int> EditorBase::contentRect() const
     {
         const auto w = static_cast<float> (designWidth);
         const auto h = static_cast<float> (designHeight);
-        return screenRect ("content", { headerMargin, headerHeight, w - 2.0f * headerMargin, h - headerHeight - headerMargin });
+        return screenRect ("content",
+                           { headerMargin, headerHeight, w - 2.0f * headerMargin, h - headerHeight - headerMargin });
     }
 
     // Below the fallback header, inset by its margin.
@@ -102,8 +102,8 @@ juce::Rectangle<int> EditorBase::contentRect() const
     const int margin = juce::roundToInt (headerMargin * s);
     const auto below = letterbox().withTrimmedTop (header);
 
-    return { below.getX() + margin, below.getY() + margin,
-             juce::jmax (0, below.getWidth() - 2 * margin), juce::jmax (0, below.getHeight() - 2 * margin) };
+    return { below.getX() + margin, below.getY() + margin, juce::jmax (0, below.getWidth() - 2 * margin),
+             juce::jmax (0, below.getHeight() - 2 * margin) };
 }
 
 juce::Rectangle<int> EditorBase::logoRect() const
@@ -188,7 +188,8 @@ void EditorBase::paint (juce::Graphics& g)
 
     g.setColour (Palette::textDim);
     g.setFont (plainFont (12.0f * s));
-    g.drawText ("v" + ProductInfo::version(), textX, box.getY(), textWidth, header, juce::Justification::centredRight, true);
+    g.drawText ("v" + ProductInfo::version(), textX, box.getY(), textWidth, header, juce::Justification::centredRight,
+                true);
 
     g.setColour (Palette::outline);
     g.fillRect (textX, box.getY() + header, textWidth, 1);
@@ -216,15 +217,17 @@ void EditorBase::paintBackdrop (juce::Graphics& g)
 
     const auto box = letterbox();
     const auto bounds = getLocalBounds().toFloat();
-    const float letterboxRadius = 0.5f * std::hypot (static_cast<float> (box.getWidth()), static_cast<float> (box.getHeight()));
+    const float letterboxRadius = 0.5f
+                                  * std::hypot (static_cast<float> (box.getWidth()),
+                                                static_cast<float> (box.getHeight()));
     const float boundsRadius = 0.5f * std::hypot (bounds.getWidth(), bounds.getHeight());
 
     if (letterboxRadius * 1.02f >= boundsRadius)
         return;
 
     const auto centre = bounds.getCentre();
-    juce::ColourGradient vignette { juce::Colours::transparentBlack, centre,
-                                    juce::Colour (0x4d000000), centre.translated (boundsRadius, 0.0f), true };
+    juce::ColourGradient vignette { juce::Colours::transparentBlack, centre, juce::Colour (0x4d000000),
+                                    centre.translated (boundsRadius, 0.0f), true };
     vignette.addColour (juce::jlimit (0.001, 0.999, static_cast<double> (letterboxRadius / boundsRadius)),
                         juce::Colours::transparentBlack);
     g.setGradientFill (vignette);

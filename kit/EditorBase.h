@@ -13,8 +13,7 @@ namespace ostrel
 // window size. It holds the editor's share of the art store, the bundle built from it, the
 // kit's look-and-feel, the maker's logo badge and its About panel; a face derives from it and
 // lays out its controls in layoutContent.
-class EditorBase : public juce::AudioProcessorEditor,
-                   private juce::Timer
+class EditorBase : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     // The maker's logo as a button; it opens the About panel.

@@ -10,33 +10,33 @@ namespace ostrel
 {
 namespace
 {
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
-    // Shifts a rotary range by whole turns so that it starts within the first turn, as JUCE's
-    // slider requires, and keeps it to one turn so that its end stays below the slider's 4 pi.
-    juce::Range<float> wrappedRotaryRange (juce::Range<float> range)
+// Shifts a rotary range by whole turns so that it starts within the first turn, as JUCE's
+// slider requires, and keeps it to one turn so that its end stays below the slider's 4 pi.
+juce::Range<float> wrappedRotaryRange (juce::Range<float> range)
+{
+    float start = range.getStart();
+    float end = range.getEnd();
+
+    if (start < 0.0f || start >= twoPi)
     {
-        float start = range.getStart();
-        float end = range.getEnd();
+        const float shift = std::floor (start / twoPi) * twoPi;
+        start -= shift;
+        end -= shift;
 
-        if (start < 0.0f || start >= twoPi)
+        // Huge angles lose their fraction of a turn in single precision.
+        if (! (start >= 0.0f && start < twoPi))
         {
-            const float shift = std::floor (start / twoPi) * twoPi;
-            start -= shift;
-            end -= shift;
-
-            // Huge angles lose their fraction of a turn in single precision.
-            if (! (start >= 0.0f && start < twoPi))
-            {
-                start = std::fmod (start, twoPi);
-                start = start < 0.0f ? start + twoPi : start;
-                start = start < twoPi ? start : 0.0f;
-                end = start + range.getLength();
-            }
+            start = std::fmod (start, twoPi);
+            start = start < 0.0f ? start + twoPi : start;
+            start = start < twoPi ? start : 0.0f;
+            end = start + range.getLength();
         }
-
-        return { start, juce::jmin (end, start + twoPi, std::nextafter (2.0f * twoPi, 0.0f)) };
     }
+
+    return { start, juce::jmin (end, start + twoPi, std::nextafter (2.0f * twoPi, 0.0f)) };
+}
 } // namespace
 
 //==============================================================================
@@ -174,8 +174,8 @@ void Knob::resized()
     const auto y = static_cast<float> (b.getY());
 
     valueWindow.setBounds (juce::roundToInt (x + (w - 0.62f * w) / 2.0f),
-                           juce::roundToInt (y + (h - 0.24f * h) / 2.0f + 0.22f * h),
-                           juce::roundToInt (0.62f * w), juce::roundToInt (0.24f * h));
+                           juce::roundToInt (y + (h - 0.24f * h) / 2.0f + 0.22f * h), juce::roundToInt (0.62f * w),
+                           juce::roundToInt (0.24f * h));
 }
 
 void Knob::bindArt (const ArtBundle& artBundle, const juce::String& artName)

@@ -6,11 +6,11 @@ namespace ostrel
 {
 namespace
 {
-    // Limits to 0 to 1; not a number is no value at all and gives the fallback.
-    float unitValue (float v, float fallback)
-    {
-        return std::isnan (v) ? fallback : juce::jlimit (0.0f, 1.0f, v);
-    }
+// Limits to 0 to 1; not a number is no value at all and gives the fallback.
+float unitValue (float v, float fallback)
+{
+    return std::isnan (v) ? fallback : juce::jlimit (0.0f, 1.0f, v);
+}
 } // namespace
 
 Lane::Lane (const juce::String& title)

@@ -86,7 +86,8 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
                                                       area.getY() + 0.5f * (area.getHeight() - side), side, side };
                 const auto& image = art->imageFor (scale);
 
-                if (side > 0.0f && image.isValid() && image.getWidth() >= 1 && art->drawRotated (g, square, scale, angle))
+                if (side > 0.0f && image.isValid() && image.getWidth() >= 1
+                    && art->drawRotated (g, square, scale, angle))
                     drawn = square;
             }
 
@@ -108,8 +109,8 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 
 // Every part needs a positive radius: a small knob loses its pointer and body before its arcs,
 // and below about 1.5 px draws nothing at all instead of mirrored shapes.
-void LookAndFeel::drawVectorKnob (juce::Graphics& g, juce::Rectangle<float> area, float position,
-                                  float startAngle, float angle, float endAngle, bool enabled)
+void LookAndFeel::drawVectorKnob (juce::Graphics& g, juce::Rectangle<float> area, float position, float startAngle,
+                                  float angle, float endAngle, bool enabled)
 {
     const float radius = 0.5f * juce::jmin (area.getWidth(), area.getHeight());
     const float cx = area.getCentreX();
@@ -147,7 +148,8 @@ void LookAndFeel::drawVectorKnob (juce::Graphics& g, juce::Rectangle<float> area
 
     const float pointerWidth = juce::jmax (0.12f * bodyRadius, 3.0f);
     juce::Path pointer;
-    pointer.addRoundedRectangle (-0.5f * pointerWidth, 4.0f - bodyRadius, pointerWidth, 0.45f * bodyRadius, 0.5f * pointerWidth);
+    pointer.addRoundedRectangle (-0.5f * pointerWidth, 4.0f - bodyRadius, pointerWidth, 0.45f * bodyRadius,
+                                 0.5f * pointerWidth);
     g.setColour (Palette::text);
     g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (cx, cy));
 }
@@ -161,8 +163,8 @@ juce::Label* LookAndFeel::createSliderTextBox (juce::Slider& slider)
 }
 
 //==============================================================================
-void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                        bool highlighted, bool down)
+void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted,
+                                        bool down)
 {
     const juce::Rectangle<float> area { 1.0f, 1.0f, static_cast<float> (juce::jmax (button.getWidth() - 2, 0)),
                                         static_cast<float> (juce::jmax (button.getHeight() - 2, 0)) };
@@ -218,7 +220,8 @@ void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butto
                 const juce::Rectangle<float> textArea { area.getX() + 2.0f, area.getY() + 0.3f * area.getHeight(),
                                                         juce::jmax (area.getWidth() - 4.0f, 0.0f),
                                                         juce::jmax (0.4f * area.getHeight(), 0.0f) };
-                drawGlyphText (g, *bundle, button.getButtonText(), textArea, juce::Justification::centred, scale, Palette::text);
+                drawGlyphText (g, *bundle, button.getButtonText(), textArea, juce::Justification::centred, scale,
+                               Palette::text);
             }
 
             return;

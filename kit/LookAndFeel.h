@@ -18,8 +18,8 @@ public:
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-    void drawToggleButton (juce::Graphics&, juce::ToggleButton&,
-                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
+                           bool shouldDrawButtonAsDown) override;
 
     juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
@@ -35,8 +35,8 @@ public:
 
 private:
     ArtEntry* findArt (const juce::String& name) const;
-    void drawVectorKnob (juce::Graphics&, juce::Rectangle<float> area, float position,
-                         float startAngle, float angle, float endAngle, bool enabled);
+    void drawVectorKnob (juce::Graphics&, juce::Rectangle<float> area, float position, float startAngle, float angle,
+                         float endAngle, bool enabled);
 
     JUCE_DECLARE_NON_COPYABLE (LookAndFeel)
 };

@@ -6,15 +6,15 @@ namespace ostrel
 {
 namespace
 {
-    constexpr png_uint_32 maximumSide = 16384;
+constexpr png_uint_32 maximumSide = 16384;
 
-    struct ReadImage
-    {
-        ReadImage() { image.version = PNG_IMAGE_VERSION; }
-        ~ReadImage() { png_image_free (&image); }
+struct ReadImage
+{
+    ReadImage() { image.version = PNG_IMAGE_VERSION; }
+    ~ReadImage() { png_image_free (&image); }
 
-        png_image image {};
-    };
+    png_image image {};
+};
 } // namespace
 
 // libpng's simplified reader keeps its error handling to itself. JUCE 7.0.5's own PNG loader,
@@ -30,12 +30,14 @@ juce::Image decodePng (const void* data, size_t size)
     if (png_image_begin_read_from_memory (&read.image, data, size) == 0)
         return {};
 
-    if (read.image.width == 0 || read.image.height == 0 || read.image.width > maximumSide || read.image.height > maximumSide)
+    if (read.image.width == 0 || read.image.height == 0 || read.image.width > maximumSide
+        || read.image.height > maximumSide)
         return {};
 
     read.image.format = PNG_FORMAT_BGRA; // JUCE's ARGB pixels lie in memory as B, G, R, A here
 
-    juce::Image image (juce::Image::ARGB, static_cast<int> (read.image.width), static_cast<int> (read.image.height), false);
+    juce::Image image (juce::Image::ARGB, static_cast<int> (read.image.width), static_cast<int> (read.image.height),
+                       false);
     {
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 

@@ -4,9 +4,7 @@
 
 namespace ostrel
 {
-Selector::Selector (const juce::String& title, int selectorMode)
-    : juce::ComboBox (juce::String()),
-      mode (selectorMode)
+Selector::Selector (const juce::String& title, int selectorMode) : juce::ComboBox (juce::String()), mode (selectorMode)
 {
     setTitle (title);
     setDescription (title);
@@ -36,7 +34,8 @@ void Selector::paint (juce::Graphics& g)
         const int frames = bundle->config.framesFor (artName, juce::jmax (1, getNumItems()));
         const int index = juce::jmin (juce::jmax (0, getSelectedItemIndex()), frames - 1);
 
-        if (bundle->findArt (artName)->drawFrame (g, getLocalBounds().toFloat(), bundle->artScaleFor (g), index, frames))
+        if (bundle->findArt (artName)->drawFrame (g, getLocalBounds().toFloat(), bundle->artScaleFor (g), index,
+                                                  frames))
             return;
     }
 
@@ -57,11 +56,21 @@ void Selector::mouseDown (const juce::MouseEvent& e)
     // clicks, so it is handed the same press as a plain one and opens its list as usual.
     if (e.mods.isRightButtonDown())
     {
-        const juce::MouseEvent plainPress { e.source, e.position,
-                                            e.mods.withoutMouseButtons().withFlags (juce::ModifierKeys::leftButtonModifier),
-                                            e.pressure, e.orientation, e.rotation, e.tiltX, e.tiltY,
-                                            e.eventComponent, e.originalComponent, e.eventTime,
-                                            e.mouseDownPosition, e.mouseDownTime, e.getNumberOfClicks(),
+        const juce::MouseEvent plainPress { e.source,
+                                            e.position,
+                                            e.mods.withoutMouseButtons().withFlags (
+                                                juce::ModifierKeys::leftButtonModifier),
+                                            e.pressure,
+                                            e.orientation,
+                                            e.rotation,
+                                            e.tiltX,
+                                            e.tiltY,
+                                            e.eventComponent,
+                                            e.originalComponent,
+                                            e.eventTime,
+                                            e.mouseDownPosition,
+                                            e.mouseDownTime,
+                                            e.getNumberOfClicks(),
                                             e.mouseWasDraggedSinceMouseDown() };
         juce::ComboBox::mouseDown (plainPress);
         return;

@@ -61,7 +61,8 @@ void faceSecond (benchmark::State& state, bool overheating)
     for (auto _ : state)
         ticks += scene.runOneSecond (overheating);
 
-    state.counters["ticks_per_second"] = benchmark::Counter (static_cast<double> (ticks) / static_cast<double> (state.iterations()));
+    state.counters["ticks_per_second"] = benchmark::Counter (static_cast<double> (ticks)
+                                                             / static_cast<double> (state.iterations()));
 }
 
 // Idle: no audio, nothing touched; only the creature blinks, glances and sways.
@@ -77,5 +78,9 @@ void FaceStageThreeAndToy (benchmark::State& state)
 }
 
 BENCHMARK (FaceIdle)->Args ({ 634, 840 })->Args ({ 1268, 1680 })->Unit (benchmark::kMillisecond)->MinTime (5.0);
-BENCHMARK (FaceStageThreeAndToy)->Args ({ 634, 840 })->Args ({ 1268, 1680 })->Unit (benchmark::kMillisecond)->MinTime (5.0);
+BENCHMARK (FaceStageThreeAndToy)
+    ->Args ({ 634, 840 })
+    ->Args ({ 1268, 1680 })
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (5.0);
 } // namespace

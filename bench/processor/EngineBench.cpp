@@ -70,10 +70,22 @@ void runBlocks (benchmark::State& state, ChannelStripSettings settings, bool reo
     reportPerSampleAndChannel (state, blockSize, stereo ? 2 : 1);
 }
 
-void engineIdle (benchmark::State& state) { runBlocks (state, {}, false); }
-void engineEverySectionIn (benchmark::State& state) { runBlocks (state, everySectionIn(), false); }
-void engineOrderCrossfade (benchmark::State& state) { runBlocks (state, everySectionIn(), true); }
-void engineEverySectionInMono (benchmark::State& state) { runBlocks (state, everySectionIn(), false, false); }
+void engineIdle (benchmark::State& state)
+{
+    runBlocks (state, {}, false);
+}
+void engineEverySectionIn (benchmark::State& state)
+{
+    runBlocks (state, everySectionIn(), false);
+}
+void engineOrderCrossfade (benchmark::State& state)
+{
+    runBlocks (state, everySectionIn(), true);
+}
+void engineEverySectionInMono (benchmark::State& state)
+{
+    runBlocks (state, everySectionIn(), false, false);
+}
 } // namespace
 
 BENCHMARK (engineIdle);

@@ -75,10 +75,16 @@ void runEq (benchmark::State& state, bool redesign)
 }
 } // namespace
 
-static void eqProcess (benchmark::State& state) { runEq (state, false); }
+static void eqProcess (benchmark::State& state)
+{
+    runEq (state, false);
+}
 BENCHMARK (eqProcess)->Arg (32)->Arg (256);
 
-static void eqProcessDesigningEveryApply (benchmark::State& state) { runEq (state, true); }
+static void eqProcessDesigningEveryApply (benchmark::State& state)
+{
+    runEq (state, true);
+}
 BENCHMARK (eqProcessDesigningEveryApply)->Arg (32)->Arg (256);
 
 // The designs of one apply when nothing changed: skipped, against four bands designed afresh.

@@ -29,7 +29,10 @@ constexpr double table[numRatios][numThresholds] = {
     { 41.648, 36.91, 32.181, 27.469, 22.787, 18.159, 13.632, 9.298, 5.346, 2.161, 0.399, 0.013, 0 },
 };
 
-double thresholdOf (int column) noexcept { return firstThreshold + thresholdStep * column; }
+double thresholdOf (int column) noexcept
+{
+    return firstThreshold + thresholdStep * column;
+}
 
 // Infinities read as the nearest edge and NaN as the lower one, never as NaN.
 double clampFinite (double v, double lo, double hi) noexcept

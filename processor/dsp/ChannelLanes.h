@@ -22,7 +22,10 @@ template <typename V>
 V load (const double* left, const double* right, int i) noexcept;
 
 template <>
-inline double load<double> (const double* left, const double*, int i) noexcept { return left[i]; }
+inline double load<double> (const double* left, const double*, int i) noexcept
+{
+    return left[i];
+}
 
 template <>
 inline StereoLanes load<StereoLanes> (const double* left, const double* right, int i) noexcept
@@ -30,7 +33,10 @@ inline StereoLanes load<StereoLanes> (const double* left, const double* right, i
     return _mm_setr_pd (left[i], right[i]);
 }
 
-inline void store (double v, double* left, double*, int i) noexcept { left[i] = v; }
+inline void store (double v, double* left, double*, int i) noexcept
+{
+    left[i] = v;
+}
 
 inline void store (StereoLanes v, double* left, double* right, int i) noexcept
 {
@@ -46,7 +52,10 @@ template <typename V>
 V loadAt (const double* buffer, int k) noexcept;
 
 template <>
-inline double loadAt<double> (const double* buffer, int k) noexcept { return buffer[k]; }
+inline double loadAt<double> (const double* buffer, int k) noexcept
+{
+    return buffer[k];
+}
 
 template <>
 inline StereoLanes loadAt<StereoLanes> (const double* buffer, int k) noexcept
@@ -54,20 +63,35 @@ inline StereoLanes loadAt<StereoLanes> (const double* buffer, int k) noexcept
     return StereoLanes::load_unaligned (buffer + 2 * k);
 }
 
-inline void storeAt (double v, double* buffer, int k) noexcept { buffer[k] = v; }
-inline void storeAt (StereoLanes v, double* buffer, int k) noexcept { v.store_unaligned (buffer + 2 * k); }
+inline void storeAt (double v, double* buffer, int k) noexcept
+{
+    buffer[k] = v;
+}
+inline void storeAt (StereoLanes v, double* buffer, int k) noexcept
+{
+    v.store_unaligned (buffer + 2 * k);
+}
 
 // One value per channel gathered from, and scattered back to, per-channel state.
 template <typename V>
 V join (double left, double right) noexcept;
 
 template <>
-inline double join<double> (double left, double) noexcept { return left; }
+inline double join<double> (double left, double) noexcept
+{
+    return left;
+}
 
 template <>
-inline StereoLanes join<StereoLanes> (double left, double right) noexcept { return _mm_setr_pd (left, right); }
+inline StereoLanes join<StereoLanes> (double left, double right) noexcept
+{
+    return _mm_setr_pd (left, right);
+}
 
-inline void split (double v, double& left, double&) noexcept { left = v; }
+inline void split (double v, double& left, double&) noexcept
+{
+    left = v;
+}
 
 inline void split (StereoLanes v, double& left, double& right) noexcept
 {
@@ -75,13 +99,25 @@ inline void split (StereoLanes v, double& left, double& right) noexcept
     _mm_storeh_pd (&right, v);
 }
 
-inline double left (double v) noexcept { return v; }
-inline double left (StereoLanes v) noexcept { return _mm_cvtsd_f64 (v); }
-inline double right (StereoLanes v) noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+inline double left (double v) noexcept
+{
+    return v;
+}
+inline double left (StereoLanes v) noexcept
+{
+    return _mm_cvtsd_f64 (v);
+}
+inline double right (StereoLanes v) noexcept
+{
+    return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
+}
 
 // The larger of the channels' values, for detectors linked across channels; a mono strip has
 // no right channel, whose level counts as 0, so the (non-negative) value stands alone.
-inline double linkedMax (double v) noexcept { return v; }
+inline double linkedMax (double v) noexcept
+{
+    return v;
+}
 
 inline double linkedMax (StereoLanes v) noexcept
 {
@@ -90,7 +126,10 @@ inline double linkedMax (StereoLanes v) noexcept
 }
 
 // Adds each channel's value to a sum shared by the channels, left first.
-inline void addEach (double& sum, double v) noexcept { sum += v; }
+inline void addEach (double& sum, double v) noexcept
+{
+    sum += v;
+}
 
 inline void addEach (double& sum, StereoLanes v) noexcept
 {
@@ -99,15 +138,42 @@ inline void addEach (double& sum, StereoLanes v) noexcept
 }
 
 // Element-wise maths.
-inline double abs (double x) noexcept { return std::abs (x); }
-inline double min (double a, double b) noexcept { return std::min (a, b); }
-inline double max (double a, double b) noexcept { return std::max (a, b); }
-inline double select (bool c, double a, double b) noexcept { return c ? a : b; }
-inline bool all (bool c) noexcept { return c; }
-inline bool any (bool c) noexcept { return c; }
-inline double exp (double x) noexcept { return std::exp (x); }
-inline double log1p (double x) noexcept { return std::log1p (x); }
-inline double tanh (double x) noexcept { return std::tanh (x); }
+inline double abs (double x) noexcept
+{
+    return std::abs (x);
+}
+inline double min (double a, double b) noexcept
+{
+    return std::min (a, b);
+}
+inline double max (double a, double b) noexcept
+{
+    return std::max (a, b);
+}
+inline double select (bool c, double a, double b) noexcept
+{
+    return c ? a : b;
+}
+inline bool all (bool c) noexcept
+{
+    return c;
+}
+inline bool any (bool c) noexcept
+{
+    return c;
+}
+inline double exp (double x) noexcept
+{
+    return std::exp (x);
+}
+inline double log1p (double x) noexcept
+{
+    return std::log1p (x);
+}
+inline double tanh (double x) noexcept
+{
+    return std::tanh (x);
+}
 
 // The same for a register of any width: the stereo pair, or the wider batches of the kernels
 // built for other instruction sets (a template per width, so none stands in for another).
@@ -115,24 +181,51 @@ template <class A>
 using Batch = xsimd::batch<double, A>;
 
 template <class A>
-inline Batch<A> abs (Batch<A> x) noexcept { return xsimd::abs (x); }
+inline Batch<A> abs (Batch<A> x) noexcept
+{
+    return xsimd::abs (x);
+}
 // The same operand order as std::min and std::max: the first argument wins a tie.
 template <class A>
-inline Batch<A> min (Batch<A> a, Batch<A> b) noexcept { return xsimd::select (b < a, b, a); }
+inline Batch<A> min (Batch<A> a, Batch<A> b) noexcept
+{
+    return xsimd::select (b < a, b, a);
+}
 template <class A>
-inline Batch<A> max (Batch<A> a, Batch<A> b) noexcept { return xsimd::select (a < b, b, a); }
+inline Batch<A> max (Batch<A> a, Batch<A> b) noexcept
+{
+    return xsimd::select (a < b, b, a);
+}
 template <class A>
-inline Batch<A> select (typename Batch<A>::batch_bool_type c, Batch<A> a, Batch<A> b) noexcept { return xsimd::select (c, a, b); }
+inline Batch<A> select (typename Batch<A>::batch_bool_type c, Batch<A> a, Batch<A> b) noexcept
+{
+    return xsimd::select (c, a, b);
+}
 template <class A>
-inline bool all (xsimd::batch_bool<double, A> c) noexcept { return xsimd::all (c); }
+inline bool all (xsimd::batch_bool<double, A> c) noexcept
+{
+    return xsimd::all (c);
+}
 template <class A>
-inline bool any (xsimd::batch_bool<double, A> c) noexcept { return xsimd::any (c); }
+inline bool any (xsimd::batch_bool<double, A> c) noexcept
+{
+    return xsimd::any (c);
+}
 template <class A>
-inline Batch<A> exp (Batch<A> x) noexcept { return xsimd::exp (x); }
+inline Batch<A> exp (Batch<A> x) noexcept
+{
+    return xsimd::exp (x);
+}
 template <class A>
-inline Batch<A> log1p (Batch<A> x) noexcept { return xsimd::log1p (x); }
+inline Batch<A> log1p (Batch<A> x) noexcept
+{
+    return xsimd::log1p (x);
+}
 template <class A>
-inline Batch<A> tanh (Batch<A> x) noexcept { return xsimd::tanh (x); }
+inline Batch<A> tanh (Batch<A> x) noexcept
+{
+    return xsimd::tanh (x);
+}
 } // namespace lanes
 
 } // namespace tarnwick

@@ -50,10 +50,10 @@ void ChannelStrip::process (double* left, double* right, int n, int phase) noexc
     {
         switch (static_cast<SectionId> (section))
         {
-            case SectionId::drive:      run (drive, left, right, n, phase); break;
-            case SectionId::filters:    run (filters, left, right, n, phase); break;
-            case SectionId::gate:       run (gate, left, right, n, phase); break;
-            case SectionId::eq:         run (eq, left, right, n, phase); break;
+            case SectionId::drive: run (drive, left, right, n, phase); break;
+            case SectionId::filters: run (filters, left, right, n, phase); break;
+            case SectionId::gate: run (gate, left, right, n, phase); break;
+            case SectionId::eq: run (eq, left, right, n, phase); break;
             case SectionId::compressor: run (comp, left, right, n, phase); break;
         }
     }
@@ -61,8 +61,7 @@ void ChannelStrip::process (double* left, double* right, int n, int phase) noexc
 
 bool ChannelStrip::isActive() const noexcept
 {
-    return ! (drive.isFullyOff() && filters.isFullyOff() && gate.isFullyOff() && eq.isFullyOff()
-              && comp.isFullyOff());
+    return ! (drive.isFullyOff() && filters.isFullyOff() && gate.isFullyOff() && eq.isFullyOff() && comp.isFullyOff());
 }
 
 void ChannelStrip::takeOrder (int index) noexcept

@@ -113,8 +113,8 @@ void ChannelStripEngine::switchOrder (int order) noexcept
 
 bool ChannelStripEngine::isTransparent() const noexcept
 {
-    return ! crossfading && inputGain.samplesLeft <= 0 && faderGain.samplesLeft <= 0
-           && inputGain.current == 1.0 && faderGain.current == 1.0 && ! heardStrip().isActive();
+    return ! crossfading && inputGain.samplesLeft <= 0 && faderGain.samplesLeft <= 0 && inputGain.current == 1.0
+           && faderGain.current == 1.0 && ! heardStrip().isActive();
 }
 
 void ChannelStripEngine::skip (int n) noexcept

@@ -66,7 +66,13 @@ private:
     double crossfadeStep = 0.001;
     int controlPhase = 0;
 
-    enum { activeLeft, activeRight, fadingLeft, fadingRight };
+    enum
+    {
+        activeLeft,
+        activeRight,
+        fadingLeft,
+        fadingRight
+    };
     std::array<std::array<double, maxChunk>, 4> work {};
 };
 

@@ -7,7 +7,10 @@ namespace tarnwick
 {
 namespace
 {
-bool isOn (float raw) noexcept { return raw > 0.5f; }
+bool isOn (float raw) noexcept
+{
+    return raw > 0.5f;
+}
 
 // Rounds half to even (the default rounding mode), then clamps to 0..top.
 int roundedIndex (float raw, int top) noexcept
@@ -42,7 +45,8 @@ ChannelStripSettings readSettings (const RawParameterValues& raw) noexcept
     std::array<float, numParameters> values {};
     for (size_t i = 0; i < values.size(); ++i)
     {
-        const float value = raw[i] != nullptr ? raw[i]->load (std::memory_order_relaxed) : parameterTable[i].defaultValue;
+        const float value = raw[i] != nullptr ? raw[i]->load (std::memory_order_relaxed)
+                                              : parameterTable[i].defaultValue;
         values[i] = std::isfinite (value) ? value : parameterTable[i].defaultValue;
     }
     return readSettings (values);

@@ -88,10 +88,16 @@ void settingsField (ChannelStripSettings& s, double value) noexcept
 }
 
 template <int band>
-void eqFrequencyField (ChannelStripSettings& s, double value) noexcept { s.eqFreq[band] = value; }
+void eqFrequencyField (ChannelStripSettings& s, double value) noexcept
+{
+    s.eqFreq[band] = value;
+}
 
 template <int band>
-void eqGainField (ChannelStripSettings& s, double value) noexcept { s.eqGain[band] = value; }
+void eqGainField (ChannelStripSettings& s, double value) noexcept
+{
+    s.eqGain[band] = value;
+}
 
 // Everything known of one parameter. The processor's parameter layout is built from these rows
 // and its audio thread reads them back through them.
@@ -120,38 +126,55 @@ inline constexpr ParameterInfo rows[] = {
 
     { "drive_in", "Drive In", Scale::toggle, 0.0, 1.0, 0.0, 0.0f, "", Text::none, settingsField<&S::driveIn> },
     { "drive", "Drive", Scale::linear, 0.0, 100.0, 0.1, 0.0f, "", Text::drive, settingsField<&S::drive> },
-    { "drive_stage", "Drive Stage", Scale::choice, 0.0, 2.0, 0.0, 0.0f, "", Text::none, settingsField<&S::driveStage>, "1 2 3" },
+    { "drive_stage", "Drive Stage", Scale::choice, 0.0, 2.0, 0.0, 0.0f, "", Text::none, settingsField<&S::driveStage>,
+      "1 2 3" },
 
     { "filt_in", "Filters In", Scale::toggle, 0.0, 1.0, 0.0, 0.0f, "", Text::none, settingsField<&S::filtIn> },
     { "hpf", "High-pass", Scale::logarithmic, 20.0, 3150.0, 0.0, 20.0f, "Hz", Text::highPass, settingsField<&S::hpf> },
-    { "lpf", "Low-pass", Scale::logarithmic, 160.0, 25000.0, 0.0, 25000.0f, "Hz", Text::lowPass, settingsField<&S::lpf> },
+    { "lpf", "Low-pass", Scale::logarithmic, 160.0, 25000.0, 0.0, 25000.0f, "Hz", Text::lowPass,
+      settingsField<&S::lpf> },
 
     { "gate_in", "Gate In", Scale::toggle, 0.0, 1.0, 0.0, 0.0f, "", Text::none, settingsField<&S::gateIn> },
-    { "gate_thr", "Gate Threshold", Scale::linear, -80.0, 0.0, 0.1, -50.0f, "dB", Text::decibels, settingsField<&S::gateThr> },
-    { "gate_range", "Gate Range", Scale::linear, 0.0, 80.0, 0.1, 30.0f, "dB", Text::decibels, settingsField<&S::gateRange> },
-    { "gate_att", "Gate Attack", Scale::logarithmic, 0.1, 50.0, 0.0, 0.5f, "ms", Text::time, settingsField<&S::gateAtt> },
-    { "gate_hold", "Gate Hold", Scale::squareLaw, 0.0, 500.0, 0.0, 50.0f, "ms", Text::time, settingsField<&S::gateHold> },
-    { "gate_rel", "Gate Release", Scale::logarithmic, 5.0, 2000.0, 0.0, 150.0f, "ms", Text::time, settingsField<&S::gateRel> },
+    { "gate_thr", "Gate Threshold", Scale::linear, -80.0, 0.0, 0.1, -50.0f, "dB", Text::decibels,
+      settingsField<&S::gateThr> },
+    { "gate_range", "Gate Range", Scale::linear, 0.0, 80.0, 0.1, 30.0f, "dB", Text::decibels,
+      settingsField<&S::gateRange> },
+    { "gate_att", "Gate Attack", Scale::logarithmic, 0.1, 50.0, 0.0, 0.5f, "ms", Text::time,
+      settingsField<&S::gateAtt> },
+    { "gate_hold", "Gate Hold", Scale::squareLaw, 0.0, 500.0, 0.0, 50.0f, "ms", Text::time,
+      settingsField<&S::gateHold> },
+    { "gate_rel", "Gate Release", Scale::logarithmic, 5.0, 2000.0, 0.0, 150.0f, "ms", Text::time,
+      settingsField<&S::gateRel> },
 
     { "eq_in", "EQ In", Scale::toggle, 0.0, 1.0, 0.0, 0.0f, "", Text::none, settingsField<&S::eqIn> },
-    { "eq_lf_freq", "EQ Low Frequency", Scale::logarithmic, 40.0, 600.0, 0.0, 100.0f, "Hz", Text::hertz, eqFrequencyField<0> },
+    { "eq_lf_freq", "EQ Low Frequency", Scale::logarithmic, 40.0, 600.0, 0.0, 100.0f, "Hz", Text::hertz,
+      eqFrequencyField<0> },
     { "eq_lf_gain", "EQ Low Gain", Scale::linear, -15.0, 15.0, 0.1, 0.0f, "dB", Text::decibels, eqGainField<0> },
-    { "eq_lmf_freq", "EQ Low-mid Frequency", Scale::logarithmic, 200.0, 3000.0, 0.0, 500.0f, "Hz", Text::hertz, eqFrequencyField<1> },
+    { "eq_lmf_freq", "EQ Low-mid Frequency", Scale::logarithmic, 200.0, 3000.0, 0.0, 500.0f, "Hz", Text::hertz,
+      eqFrequencyField<1> },
     { "eq_lmf_gain", "EQ Low-mid Gain", Scale::linear, -15.0, 15.0, 0.1, 0.0f, "dB", Text::decibels, eqGainField<1> },
-    { "eq_hmf_freq", "EQ High-mid Frequency", Scale::logarithmic, 400.0, 6000.0, 0.0, 2500.0f, "Hz", Text::hertz, eqFrequencyField<2> },
+    { "eq_hmf_freq", "EQ High-mid Frequency", Scale::logarithmic, 400.0, 6000.0, 0.0, 2500.0f, "Hz", Text::hertz,
+      eqFrequencyField<2> },
     { "eq_hmf_gain", "EQ High-mid Gain", Scale::linear, -15.0, 15.0, 0.1, 0.0f, "dB", Text::decibels, eqGainField<2> },
-    { "eq_hf_freq", "EQ High Frequency", Scale::logarithmic, 900.0, 13000.0, 0.0, 8000.0f, "Hz", Text::hertz, eqFrequencyField<3> },
+    { "eq_hf_freq", "EQ High Frequency", Scale::logarithmic, 900.0, 13000.0, 0.0, 8000.0f, "Hz", Text::hertz,
+      eqFrequencyField<3> },
     { "eq_hf_gain", "EQ High Gain", Scale::linear, -15.0, 15.0, 0.1, 0.0f, "dB", Text::decibels, eqGainField<3> },
     { "eq_lf_bell", "EQ Low Bell", Scale::toggle, 0.0, 1.0, 0.0, 0.0f, "", Text::none, settingsField<&S::eqLfBell> },
     { "eq_hf_bell", "EQ High Bell", Scale::toggle, 0.0, 1.0, 0.0, 0.0f, "", Text::none, settingsField<&S::eqHfBell> },
 
     { "comp_in", "Comp In", Scale::toggle, 0.0, 1.0, 0.0, 0.0f, "", Text::none, settingsField<&S::compIn> },
-    { "comp_thr", "Comp Threshold", Scale::linear, -60.0, 0.0, 0.1, -20.0f, "dB", Text::decibels, settingsField<&S::compThr> },
-    { "comp_ratio", "Comp Ratio", Scale::logarithmic, 1.0, 20.0, 0.0, 4.0f, "", Text::ratio, settingsField<&S::compRatio> },
-    { "comp_att", "Comp Attack", Scale::logarithmic, 0.1, 100.0, 0.0, 10.0f, "ms", Text::time, settingsField<&S::compAtt> },
-    { "comp_rel", "Comp Release", Scale::logarithmic, 10.0, 2000.0, 0.0, 150.0f, "ms", Text::time, settingsField<&S::compRel> },
-    { "comp_makeup", "Comp Makeup", Scale::linear, -12.0, 24.0, 0.1, 0.0f, "dB", Text::decibels, settingsField<&S::compMakeup> },
-    { "comp_auto", "Comp Auto Makeup", Scale::toggle, 0.0, 1.0, 0.0, 0.0f, "", Text::none, settingsField<&S::compAuto> },
+    { "comp_thr", "Comp Threshold", Scale::linear, -60.0, 0.0, 0.1, -20.0f, "dB", Text::decibels,
+      settingsField<&S::compThr> },
+    { "comp_ratio", "Comp Ratio", Scale::logarithmic, 1.0, 20.0, 0.0, 4.0f, "", Text::ratio,
+      settingsField<&S::compRatio> },
+    { "comp_att", "Comp Attack", Scale::logarithmic, 0.1, 100.0, 0.0, 10.0f, "ms", Text::time,
+      settingsField<&S::compAtt> },
+    { "comp_rel", "Comp Release", Scale::logarithmic, 10.0, 2000.0, 0.0, 150.0f, "ms", Text::time,
+      settingsField<&S::compRel> },
+    { "comp_makeup", "Comp Makeup", Scale::linear, -12.0, 24.0, 0.1, 0.0f, "dB", Text::decibels,
+      settingsField<&S::compMakeup> },
+    { "comp_auto", "Comp Auto Makeup", Scale::toggle, 0.0, 1.0, 0.0, 0.0f, "", Text::none,
+      settingsField<&S::compAuto> },
 
     { "fader", "Fader", Scale::linear, 0.0, 1.0, 0.0, 0.75f, "dB", Text::fader, settingsField<&S::fader> },
     { "order", "Order", Scale::integer, 0.0, 119.0, 0.0, 0.0f, "", Text::order, settingsField<&S::order> },

@@ -19,16 +19,16 @@ public:
     void clear() noexcept;
     void settle() noexcept;
 
-    GainRamp makeupGain;         // linear; each change spread over one control interval
-    double threshold = -20.0;    // dB, -60..0
-    double ratio = 4.0;          // 1..20
-    double slope = -0.75;        // gain change per dB over the threshold: 1/ratio - 1
-    double tableDb = 0.0;        // the automatic make-up table at threshold and ratio
-    double attackCoef = 0.0;     // one-pole coefficients of the gain smoothing
+    GainRamp makeupGain;      // linear; each change spread over one control interval
+    double threshold = -20.0; // dB, -60..0
+    double ratio = 4.0;       // 1..20
+    double slope = -0.75;     // gain change per dB over the threshold: 1/ratio - 1
+    double tableDb = 0.0;     // the automatic make-up table at threshold and ratio
+    double attackCoef = 0.0;  // one-pole coefficients of the gain smoothing
     double releaseCoef = 0.0;
-    double makeupDb = 0.0;       // manual make-up, -12..24
+    double makeupDb = 0.0; // manual make-up, -12..24
     bool autoMakeup = false;
-    double reductionDb = 0.0;    // the smoothed gain change, dB, 0 or below
+    double reductionDb = 0.0; // the smoothed gain change, dB, 0 or below
     LoudnessMatch match;
     double autoMakeupSmoothed = 0.0; // table make-up, dB, after 50 ms smoothing
     double makeupSmoothed = 0.0;     // manual make-up, dB, after 50 ms smoothing

@@ -3,8 +3,10 @@
 
 namespace tarnwick
 {
-extern template void SagShaperKernel::operator()<xsimd::avx512bw> (xsimd::avx512bw, const SagShaperSpan&) const noexcept;
-extern template void SagShaperKernel::operator()<xsimd::fma3<xsimd::avx2>> (xsimd::fma3<xsimd::avx2>, const SagShaperSpan&) const noexcept;
+extern template void SagShaperKernel::operator()<xsimd::avx512bw> (xsimd::avx512bw,
+                                                                   const SagShaperSpan&) const noexcept;
+extern template void SagShaperKernel::operator()<xsimd::fma3<xsimd::avx2>> (xsimd::fma3<xsimd::avx2>,
+                                                                            const SagShaperSpan&) const noexcept;
 TARNWICK_DRIVE_KERNELS (xsimd::sse2)
 
 namespace
@@ -13,6 +15,9 @@ namespace
 KernelDispatch<SagShaperKernel> sagShaperDispatch;
 } // namespace
 
-void sagShaper (const SagShaperSpan& span) noexcept { sagShaperDispatch (span); }
+void sagShaper (const SagShaperSpan& span) noexcept
+{
+    sagShaperDispatch (span);
+}
 
 } // namespace tarnwick

@@ -20,7 +20,7 @@ struct SagShaperSpan
     double softness = 0.0;
     double inverseSoftness = 0.0;
     int values = 0;
-    int width = 1; // channels side by side
+    int width = 1;         // channels side by side
     double* out = nullptr; // values
 };
 

@@ -76,7 +76,7 @@ void SagShaperKernel::operator() (Arch, const SagShaperSpan& span) const noexcep
     }
 }
 
-#define TARNWICK_DRIVE_KERNELS(Arch) \
+#define TARNWICK_DRIVE_KERNELS(Arch)                                                                                   \
     template void SagShaperKernel::operator()<Arch> (Arch, const SagShaperSpan&) const noexcept;
 
 } // namespace tarnwick

@@ -226,8 +226,8 @@ void DriveSection::runStage (int j, const double* in, double* out, int n) noexce
 {
     switch (j)
     {
-        case 0:  runTanhStage<V> (in, out, n); break;
-        case 1:  runSoftClipStage<V> (in, out, n); break;
+        case 0: runTanhStage<V> (in, out, n); break;
+        case 1: runSoftClipStage<V> (in, out, n); break;
         default: runSagStage<V> (in, out, n); break;
     }
 }
@@ -308,7 +308,8 @@ void DriveSection::runSoftClipStage (const double* in, double* out, int n) noexc
         V earlier = (d - st.prevF1) / step;
         if (! lanes::all (useFormula))
         {
-            earlier = lanes::select (useFormula, earlier, 0.5 * softClip (st.prevInput + e / 3.0, 1.0, 1.0, stage2Knee));
+            earlier = lanes::select (useFormula, earlier,
+                                     0.5 * softClip (st.prevInput + e / 3.0, 1.0, 1.0, stage2Knee));
             later = lanes::select (useFormula, later, 0.5 * softClip (x - e / 3.0, 1.0, 1.0, stage2Knee));
         }
         V y = earlier + st.prevHalf;

@@ -42,15 +42,15 @@ public:
     void settle() noexcept;
 
     int rampTicks = 1;
-    TickRamp amount;   // 0..1
-    int stage = 0;     // the stage heard: 0, 1, 2 for stages 1, 2, 3
-    int prevStage = 0; // the stage being faded out
+    TickRamp amount;       // 0..1
+    int stage = 0;         // the stage heard: 0, 1, 2 for stages 1, 2, 3
+    int prevStage = 0;     // the stage being faded out
     double stageMix = 1.0; // weight of stage against prevStage; 1 = no crossfade
     double stageMixStep = 0.001;
     DriveStageState stages[3];
     double preGain[3] {};
     double postGain[3] {};
-    double softness = 0.0; // width of stage 3's dead zone at the shaper
+    double softness = 0.0;                                         // width of stage 3's dead zone at the shaper
     double gainsAmount = std::numeric_limits<double>::quiet_NaN(); // the amount the gains are for
     double shelfG = 0.0, shelfK = 0.0, shelfGK = 0.0;
     double dcPole = 0.999;

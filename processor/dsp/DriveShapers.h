@@ -42,7 +42,8 @@ V softClipIntegral2 (V a, double c, double k) noexcept
     const V d = a - t;
     const V below = a * a * a / 6.0;
     const V knee = a * a * a / 6.0 - d * d * d * d * (1.0 / (48.0 * k));
-    const V above = h * h * h / 6.0 - k * k * k / 3.0 + (h * h * 0.5 - (2.0 / 3.0) * k * k) * (a - h) + c * 0.5 * (a - h) * (a - h);
+    const V above = h * h * h / 6.0 - k * k * k / 3.0 + (h * h * 0.5 - (2.0 / 3.0) * k * k) * (a - h)
+                    + c * 0.5 * (a - h) * (a - h);
     return lanes::select (a <= V (t), below, lanes::select (a < V (h), knee, above));
 }
 

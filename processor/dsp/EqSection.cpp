@@ -14,8 +14,9 @@ struct FrequencyRange
     double low, high;
 };
 
-constexpr FrequencyRange bandRanges[EqSection::numBands] = { { 40.0, 600.0 }, { 200.0, 3000.0 },
-                                                             { 400.0, 6000.0 }, { 900.0, 13000.0 } };
+constexpr FrequencyRange bandRanges[EqSection::numBands] = {
+    { 40.0, 600.0 }, { 200.0, 3000.0 }, { 400.0, 6000.0 }, { 900.0, 13000.0 }
+};
 
 // A bell centred at or beyond the Nyquist frequency (HF at 13 kHz at a 22.05 kHz rate) folds its
 // poles back into the band and asks for zeros outside the unit circle, which its cut turns into
@@ -211,7 +212,8 @@ namespace
 // Without a slot crossfade, the bands that run go sample by sample in series, so that the
 // recursions of all of them overlap in the pipeline; their states stay in registers.
 template <typename V, int numRunning>
-void runInSeries (const SvfCoefficients* const* running, SvfState* const* states, double* l, double* r, int count) noexcept
+void runInSeries (const SvfCoefficients* const* running, SvfState* const* states, double* l, double* r,
+                  int count) noexcept
 {
     SvfLaneCoefficients<V> coeffs[numRunning];
     SvfLaneState<V> st[numRunning];

@@ -16,7 +16,10 @@ double ramp (double v, double lo, double hi) noexcept
     return std::min (std::max ((v - lo) / (hi - lo), 0.0), 1.0);
 }
 
-double square (double v) noexcept { return v * v; }
+double square (double v) noexcept
+{
+    return v * v;
+}
 
 // sin^2 (pi f / fs): the frequency coordinate of the squared-magnitude form.
 double phi1At (double f, double fs) noexcept
@@ -57,7 +60,8 @@ BiquadCoefficients designBoost (PrototypeKind kind, double f0, double q, double 
     auto target = [&] (double f) { return prototypeMagnitudeSquared (kind, f0, q, a, sqrtA, f); };
     const double bigB0 = bigA0 * target (0.0);
     const double bigB1 = bigA1 * target (fs * 0.5);
-    const double bigB2 = (target (fm) * (bigA0 * phi0 + bigA1 * phi1 + bigA2 * phi2) - bigB0 * phi0 - bigB1 * phi1) / phi2;
+    const double bigB2 = (target (fm) * (bigA0 * phi0 + bigA1 * phi1 + bigA2 * phi2) - bigB0 * phi0 - bigB1 * phi1)
+                         / phi2;
 
     const double sb0 = std::sqrt (bigB0);
     const double sb1 = std::sqrt (bigB1);
@@ -120,8 +124,7 @@ double prototypeMagnitudeSquared (PrototypeKind kind, double f0, double q, doubl
             return (square (1.0 - p) + square (a * x / q)) / (square (1.0 - p) + square (x / (a * q)));
         case PrototypeKind::highShelf:
             return a * a * (square (1.0 - a * p) + a * p / (q * q)) / (square (a - p) + a * p / (q * q));
-        case PrototypeKind::lowPass:
-            return 1.0 / (square (1.0 - p) + square (x / q));
+        case PrototypeKind::lowPass: return 1.0 / (square (1.0 - p) + square (x / q));
     }
     return 1.0;
 }

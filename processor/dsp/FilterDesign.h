@@ -75,7 +75,10 @@ MagnitudeFactors factorMagnitudeCoefficients (double c0, double c1, double c2, b
 // The state-variable form with exactly the biquad's transfer function.
 SvfCoefficients toSvfCoefficients (const BiquadCoefficients& biquad) noexcept;
 
-inline SvfCoefficients makeIdentitySvf() noexcept { return {}; }
+inline SvfCoefficients makeIdentitySvf() noexcept
+{
+    return {};
+}
 
 // One sample of the trapezoidal (zero-delay feedback) state-variable filter. The state and the
 // sample may hold one channel (doubles) or both (the lanes of one register, see ChannelLanes.h);
@@ -101,9 +104,14 @@ struct SvfLaneCoefficients
     SvfLaneCoefficients() = default;
 
     explicit SvfLaneCoefficients (const SvfCoefficients& c) noexcept
-        : a1 (c.a1), a2 (c.a2), a3 (c.a3), m0 (c.m0), m1 (c.m1), m2 (c.m2), identity (c.identity)
-    {
-    }
+        : a1 (c.a1),
+          a2 (c.a2),
+          a3 (c.a3),
+          m0 (c.m0),
+          m1 (c.m1),
+          m2 (c.m2),
+          identity (c.identity)
+    {}
 };
 
 // The integrator states of a filter's channels while a sample loop runs: loaded from the
@@ -118,8 +126,7 @@ struct SvfLaneState
     explicit SvfLaneState (const SvfState* channels) noexcept
         : ic1eq (lanes::join<V> (channels[0].ic1eq, channels[1].ic1eq)),
           ic2eq (lanes::join<V> (channels[0].ic2eq, channels[1].ic2eq))
-    {
-    }
+    {}
 
     void storeTo (SvfState* channels) const noexcept
     {

@@ -91,7 +91,8 @@ void designPassFilter (double sampleRate, PassFilter& filter) noexcept
     if (filter.logFreq.current == filter.designedLogFreq)
         return;
     filter.designedLogFreq = filter.logFreq.current;
-    filter.coeffs = toSvfCoefficients (designPassBiquad (filter.isHighPass, std::exp (filter.logFreq.current), sampleRate));
+    filter.coeffs = toSvfCoefficients (
+        designPassBiquad (filter.isHighPass, std::exp (filter.logFreq.current), sampleRate));
 }
 
 void PassFilter::apply (bool turnOn, double frequency, bool jump, int rampTicks, double sampleRate) noexcept

@@ -26,9 +26,9 @@ public:
     double detectorDecay = 0.0;  // per-sample decay of the detector
     int holdSamples = 0;
 
-    double detector = 0.0;     // peak detector, linear
-    double gain = 1.0;         // the gain applied, floor to 1; the gate meter reads it
-    int holdLeft = 0;          // samples of hold still to run
+    double detector = 0.0; // peak detector, linear
+    double gain = 1.0;     // the gain applied, floor to 1; the gate meter reads it
+    int holdLeft = 0;      // samples of hold still to run
     bool isOpen = false;
     double slowEnvelope = 0.0; // a slower peak envelope of the input that only the gate meter reads
     double slowDecay = 0.0;    // its per-sample decay

@@ -19,9 +19,12 @@ struct KWeightingBiquadLanes
     V b0, b1, b2, a1, a2;
 
     explicit KWeightingBiquadLanes (const KWeightingBiquad& c) noexcept
-        : b0 (c.b0), b1 (c.b1), b2 (c.b2), a1 (c.a1), a2 (c.a2)
-    {
-    }
+        : b0 (c.b0),
+          b1 (c.b1),
+          b2 (c.b2),
+          a1 (c.a1),
+          a2 (c.a2)
+    {}
 };
 
 struct KWeightingFilters

@@ -13,7 +13,7 @@ EnabledRegisters enabledRegisters() noexcept
         return EnabledRegisters::sse;
 
     unsigned low = 0, high = 0;
-    __asm__ ("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
     if ((low & 0xe6u) == 0xe6u)
         return EnabledRegisters::avx512;
     if ((low & 0x6u) == 0x6u)

@@ -11,9 +11,9 @@ namespace tarnwick
 // also limited to the sets whose registers the system has enabled, read once at start-up.
 enum class EnabledRegisters
 {
-    sse,    // 128 bits
-    avx,    // 256 bits
-    avx512  // 512 bits and the mask registers
+    sse,   // 128 bits
+    avx,   // 256 bits
+    avx512 // 512 bits and the mask registers
 };
 
 EnabledRegisters enabledRegisters() noexcept;
@@ -29,14 +29,17 @@ public:
         switch (registers)
         {
             case EnabledRegisters::avx512: upToAvx512 (args...); break;
-            case EnabledRegisters::avx:    upToAvx2 (args...); break;
-            case EnabledRegisters::sse:    sse2Only (args...); break;
+            case EnabledRegisters::avx: upToAvx2 (args...); break;
+            case EnabledRegisters::sse: sse2Only (args...); break;
         }
     }
 
 private:
     template <class... Archs>
-    static auto over() noexcept { return xsimd::dispatch<xsimd::arch_list<Archs...>> (Kernel {}); }
+    static auto over() noexcept
+    {
+        return xsimd::dispatch<xsimd::arch_list<Archs...>> (Kernel {});
+    }
 
     EnabledRegisters registers = enabledRegisters();
     decltype (over<xsimd::avx512bw, xsimd::fma3<xsimd::avx2>, xsimd::sse2>()) upToAvx512 =

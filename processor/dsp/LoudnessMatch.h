@@ -19,8 +19,7 @@ struct KWeightingLanes
           shelf2 (lanes::join<V> (c[0].shelf2, c[1].shelf2)),
           highPass1 (lanes::join<V> (c[0].highPass1, c[1].highPass1)),
           highPass2 (lanes::join<V> (c[0].highPass2, c[1].highPass2))
-    {
-    }
+    {}
 
     void storeTo (std::array<KWeightingState, 2>& c) const noexcept
     {
@@ -77,10 +76,15 @@ class LoudnessSpan
 {
 public:
     explicit LoudnessSpan (LoudnessMatch& m) noexcept
-        : match (m), shelf (m.kShelf), highPass (m.kHighPass), dry (m.dryState), wet (m.wetState),
-          drySum (m.drySum), wetSum (m.wetSum), count (m.count)
-    {
-    }
+        : match (m),
+          shelf (m.kShelf),
+          highPass (m.kHighPass),
+          dry (m.dryState),
+          wet (m.wetState),
+          drySum (m.drySum),
+          wetSum (m.wetSum),
+          count (m.count)
+    {}
 
     ~LoudnessSpan()
     {

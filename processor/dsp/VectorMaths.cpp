@@ -5,9 +5,9 @@
 
 namespace tarnwick
 {
-#define TARNWICK_EXTERN_KERNELS(Arch)                                                               \
-    extern template void vectormaths::LogKernel::operator()<Arch> (Arch, double*, int) const noexcept; \
-    extern template void vectormaths::ExpKernel::operator()<Arch> (Arch, double*, int) const noexcept; \
+#define TARNWICK_EXTERN_KERNELS(Arch)                                                                                  \
+    extern template void vectormaths::LogKernel::operator()<Arch> (Arch, double*, int) const noexcept;                 \
+    extern template void vectormaths::ExpKernel::operator()<Arch> (Arch, double*, int) const noexcept;                 \
     extern template void vectormaths::LogCoshKernel::operator()<Arch> (Arch, double*, int) const noexcept;
 
 TARNWICK_EXTERN_KERNELS (xsimd::avx512bw)
@@ -24,8 +24,14 @@ KernelDispatch<ExpKernel> expDispatch;
 KernelDispatch<LogCoshKernel> logCoshDispatch;
 } // namespace
 
-void log (double* values, int n) noexcept { logDispatch (values, n); }
-void exp (double* values, int n) noexcept { expDispatch (values, n); }
+void log (double* values, int n) noexcept
+{
+    logDispatch (values, n);
+}
+void exp (double* values, int n) noexcept
+{
+    expDispatch (values, n);
+}
 // From u = 20 on, log1p (exp (-2u)) is below 4.3e-18, less than half a step of u's last bit, so
 // u + log1p (exp (-2u)) - ln 2 comes out as u - ln 2 exactly. Those values skip both functions;
 // the others are gathered and go through the kernel together.

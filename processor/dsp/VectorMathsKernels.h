@@ -74,9 +74,9 @@ void LogCoshKernel::operator() (Arch, double* values, int n) const noexcept
 } // namespace vectormaths
 
 // Each instruction set's source file instantiates the three kernels for its set.
-#define TARNWICK_VECTOR_MATHS_KERNELS(Arch)                                                       \
-    template void vectormaths::LogKernel::operator()<Arch> (Arch, double*, int) const noexcept;    \
-    template void vectormaths::ExpKernel::operator()<Arch> (Arch, double*, int) const noexcept;    \
+#define TARNWICK_VECTOR_MATHS_KERNELS(Arch)                                                                            \
+    template void vectormaths::LogKernel::operator()<Arch> (Arch, double*, int) const noexcept;                        \
+    template void vectormaths::ExpKernel::operator()<Arch> (Arch, double*, int) const noexcept;                        \
     template void vectormaths::LogCoshKernel::operator()<Arch> (Arch, double*, int) const noexcept;
 
 } // namespace tarnwick

@@ -22,9 +22,15 @@ juce::String rounded (double value)
     return juce::String ((juce::int64) std::nearbyint (std::clamp (value, -1.0e15, 1.0e15)));
 }
 
-juce::String decimals (double value, int places) { return juce::String (value, places); }
+juce::String decimals (double value, int places)
+{
+    return juce::String (value, places);
+}
 
-bool containsWord (const juce::String& text, const char* word) { return text.containsIgnoreCase (word); }
+bool containsWord (const juce::String& text, const char* word)
+{
+    return text.containsIgnoreCase (word);
+}
 
 // Parsed numbers stay finite: a number beyond a float's reach becomes the largest float of its
 // sign, which every range then clamps to its end.
@@ -41,7 +47,8 @@ double readNumber (const juce::String& text)
 {
     const auto utf8 = text.trimStart().toStdString();
     const std::string_view chars (utf8);
-    auto digitsFrom = [&] (size_t i) {
+    auto digitsFrom = [&] (size_t i)
+    {
         while (i < chars.size() && juce::CharacterFunctions::isDigit (chars[i]))
             ++i;
         return i;
@@ -165,15 +172,30 @@ float timeFromText (const juce::String& text)
     return toFiniteFloat (unit.endsWith ("s") && ! unit.endsWith ("ms") ? number * 1000.0 : number);
 }
 
-juce::String driveText (float value) { return decimals (value, 1); }
+juce::String driveText (float value)
+{
+    return decimals (value, 1);
+}
 
-juce::String highPassText (float value) { return value < 25.0f ? juce::String ("Off") : hertzText (value); }
+juce::String highPassText (float value)
+{
+    return value < 25.0f ? juce::String ("Off") : hertzText (value);
+}
 
-float highPassFromText (const juce::String& text) { return containsWord (text, "off") ? 20.0f : hertzFromText (text); }
+float highPassFromText (const juce::String& text)
+{
+    return containsWord (text, "off") ? 20.0f : hertzFromText (text);
+}
 
-juce::String lowPassText (float value) { return value > 20000.0f ? juce::String ("Off") : hertzText (value); }
+juce::String lowPassText (float value)
+{
+    return value > 20000.0f ? juce::String ("Off") : hertzText (value);
+}
 
-float lowPassFromText (const juce::String& text) { return containsWord (text, "off") ? 25000.0f : hertzFromText (text); }
+float lowPassFromText (const juce::String& text)
+{
+    return containsWord (text, "off") ? 25000.0f : hertzFromText (text);
+}
 
 juce::String ratioText (float value)
 {

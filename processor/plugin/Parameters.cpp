@@ -27,27 +27,40 @@ using Mapping = double (*) (double start, double end, double x);
 template <Mapping toValue, Mapping toProportion>
 juce::NormalisableRange<float> exactRange (double start, double end)
 {
-    static constexpr auto fromProportion = [] (float rangeStart, float rangeEnd, float proportion) {
+    static constexpr auto fromProportion = [] (float rangeStart, float rangeEnd, float proportion)
+    {
         const double p = proportion > 0.0f ? std::min (proportion, 1.0f) : 0.0f;
         return (float) toValue (rangeStart, rangeEnd, p);
     };
     // The value is clamped first: the logarithm of a value at or below zero (a negative text,
     // a corrupt state) would otherwise reach the host as NaN.
-    static constexpr auto toProportionOf = [] (float rangeStart, float rangeEnd, float value) {
+    static constexpr auto toProportionOf = [] (float rangeStart, float rangeEnd, float value)
+    {
         const double v = value >= rangeStart ? std::min (value, rangeEnd) : rangeStart;
         return (float) toProportion (rangeStart, rangeEnd, v);
     };
     return { (float) start, (float) end, fromProportion, toProportionOf,
-             [] (float rangeStart, float rangeEnd, float value) {
-                 return fromProportion (rangeStart, rangeEnd, toProportionOf (rangeStart, rangeEnd, value));
-             } };
+             [] (float rangeStart, float rangeEnd, float value)
+             { return fromProportion (rangeStart, rangeEnd, toProportionOf (rangeStart, rangeEnd, value)); } };
 }
 
-double logValue (double start, double end, double proportion) { return start * std::exp (proportion * std::log (end / start)); }
-double logProportion (double start, double end, double value) { return std::log (value / start) / std::log (end / start); }
+double logValue (double start, double end, double proportion)
+{
+    return start * std::exp (proportion * std::log (end / start));
+}
+double logProportion (double start, double end, double value)
+{
+    return std::log (value / start) / std::log (end / start);
+}
 
-double squareLawValue (double start, double end, double proportion) { return start + (end - start) * proportion * proportion; }
-double squareLawProportion (double start, double end, double value) { return std::sqrt ((value - start) / (end - start)); }
+double squareLawValue (double start, double end, double proportion)
+{
+    return start + (end - start) * proportion * proportion;
+}
+double squareLawProportion (double start, double end, double value)
+{
+    return std::sqrt ((value - start) / (end - start));
+}
 } // namespace
 
 juce::NormalisableRange<float> logRange (double start, double end)
@@ -123,10 +136,12 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& 
     {
         case ParameterScale::toggle:
             return std::make_unique<juce::AudioParameterBool> (
-                id, info.name, info.defaultValue > 0.5f, juce::AudioParameterBoolAttributes().withValueFromStringFunction (switchFromText));
+                id, info.name, info.defaultValue > 0.5f,
+                juce::AudioParameterBoolAttributes().withValueFromStringFunction (switchFromText));
 
         case ParameterScale::choice:
-            return std::make_unique<juce::AudioParameterChoice> (id, info.name, juce::StringArray::fromTokens (info.choices, false),
+            return std::make_unique<juce::AudioParameterChoice> (id, info.name,
+                                                                 juce::StringArray::fromTokens (info.choices, false),
                                                                  (int) info.defaultValue);
 
         case ParameterScale::integer: // the order, the one integer: its texts name the sections

@@ -55,7 +55,10 @@ ChannelStripSettings TarnwickProcessor::readSettings() const noexcept
 }
 
 //==============================================================================
-const juce::String TarnwickProcessor::getName() const { return "Tarnwick"; }
+const juce::String TarnwickProcessor::getName() const
+{
+    return "Tarnwick";
+}
 
 // Every filter design divides by the rate, so a rate of zero, below zero or not finite would
 // turn the whole strip to NaN: the strip then keeps the rate it last ran at (48 kHz before any),
@@ -80,7 +83,8 @@ void TarnwickProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
 
-    for (int channel = getTotalNumInputChannels(); channel < std::min (getTotalNumOutputChannels(), numChannels); ++channel)
+    for (int channel = getTotalNumInputChannels(); channel < std::min (getTotalNumOutputChannels(), numChannels);
+         ++channel)
         buffer.clear (channel, 0, numSamples);
 
     if (numChannels == 0 || numSamples == 0)
@@ -139,21 +143,42 @@ void TarnwickProcessor::publishMeters (const juce::AudioBuffer<float>& buffer) n
     outputMeanSquare.store (meanSquareState, std::memory_order_relaxed);
 }
 
-double TarnwickProcessor::getTailLengthSeconds() const { return 0.0; }
-bool TarnwickProcessor::acceptsMidi() const { return false; }
-bool TarnwickProcessor::producesMidi() const { return false; }
+double TarnwickProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool TarnwickProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool TarnwickProcessor::producesMidi() const
+{
+    return false;
+}
 
 juce::AudioProcessorEditor* TarnwickProcessor::createEditor()
 {
     return new TarnwickEditor (*this);
 }
 
-bool TarnwickProcessor::hasEditor() const { return true; }
+bool TarnwickProcessor::hasEditor() const
+{
+    return true;
+}
 
-int TarnwickProcessor::getNumPrograms() { return 1; }
-int TarnwickProcessor::getCurrentProgram() { return 0; }
+int TarnwickProcessor::getNumPrograms()
+{
+    return 1;
+}
+int TarnwickProcessor::getCurrentProgram()
+{
+    return 0;
+}
 void TarnwickProcessor::setCurrentProgram (int) {}
-const juce::String TarnwickProcessor::getProgramName (int) { return {}; }
+const juce::String TarnwickProcessor::getProgramName (int)
+{
+    return {};
+}
 void TarnwickProcessor::changeProgramName (int, const juce::String&) {}
 
 //==============================================================================

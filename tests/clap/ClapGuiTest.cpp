@@ -20,7 +20,8 @@ int xErrors = 0;
 int countXError (Display*, XErrorEvent* error)
 {
     if (std::getenv ("CLAP_TEST_X_ERRORS") != nullptr)
-        fprintf (stderr, "X error %d request %d.%d resource %lx\n", error->error_code, error->request_code, error->minor_code, error->resourceid);
+        fprintf (stderr, "X error %d request %d.%d resource %lx\n", error->error_code, error->request_code,
+                 error->minor_code, error->resourceid);
     ++xErrors;
     return 0;
 }
@@ -89,11 +90,12 @@ testing::AssertionResult faceShown (TestHost& host, PluginInstance& instance, Di
         instance.gui->getSize (instance.plugin, &width, &height);
         if ((std::uint32_t) attributes.width != width || (std::uint32_t) attributes.height != height)
         {
-            shown = testing::AssertionFailure() << "the editor's window is " << attributes.width << " x " << attributes.height
-                                                << ", its size " << width << " x " << height;
+            shown = testing::AssertionFailure() << "the editor's window is " << attributes.width << " x "
+                                                << attributes.height << ", its size " << width << " x " << height;
             continue;
         }
-        shown = facecheck::showsTheFace (facecheck::readWindow (display, child, attributes.width, attributes.height), reference);
+        shown = facecheck::showsTheFace (facecheck::readWindow (display, child, attributes.width, attributes.height),
+                                         reference);
         if (shown)
             break;
     }
@@ -186,8 +188,10 @@ TEST_P (ClapGui, EditorShowsTheFaceInTheHostsWindowAndFollowsItsSize)
             {
                 std::uint32_t width, height, adjustedWidth, adjustedHeight;
             } sizes[] = {
-                { 634, 840, 634, 840 },     { 1268, 1680, 1268, 1680 }, { 1000, 840, 1000, 840 }, { 0, 0, 634, 840 },
-                { 633, 839, 634, 840 },     { 100, 2000, 634, 2000 },   { 6001, 900, 6000, 900 }, { 9000, 7000, 6000, 6000 },
+                { 634, 840, 634, 840 },     { 1268, 1680, 1268, 1680 },
+                { 1000, 840, 1000, 840 },   { 0, 0, 634, 840 },
+                { 633, 839, 634, 840 },     { 100, 2000, 634, 2000 },
+                { 6001, 900, 6000, 900 },   { 9000, 7000, 6000, 6000 },
                 { 6000, 6000, 6000, 6000 }, { 4000000000u, 700, 6000, 840 },
             };
             for (const auto& size : sizes)
@@ -240,7 +244,8 @@ TEST_P (ClapGui, EditorShowsTheFaceInTheHostsWindowAndFollowsItsSize)
 }
 
 INSTANTIATE_TEST_SUITE_P (HostLoops, ClapGui, ::testing::Values (true, false),
-                          [] (const auto& loop) { return loop.param ? std::string ("TimersAndFds") : std::string ("TimersOnly"); });
+                          [] (const auto& loop)
+                          { return loop.param ? std::string ("TimersAndFds") : std::string ("TimersOnly"); });
 
 TEST (ClapGuiWithoutLoop, NoEditorWithoutTheHostsTimers)
 {

@@ -14,13 +14,15 @@
 namespace
 {
 const char* const parameterIds[] = {
-    "input", "drive_in", "drive", "drive_stage", "filt_in", "hpf", "lpf", "gate_in", "gate_thr", "gate_range",
-    "gate_att", "gate_hold", "gate_rel", "eq_in", "eq_lf_freq", "eq_lf_gain", "eq_lmf_freq", "eq_lmf_gain",
-    "eq_hmf_freq", "eq_hmf_gain", "eq_hf_freq", "eq_hf_gain", "eq_lf_bell", "eq_hf_bell", "comp_in", "comp_thr",
-    "comp_ratio", "comp_att", "comp_rel", "comp_makeup", "comp_auto", "fader", "order",
+    "input",      "drive_in",    "drive",       "drive_stage", "filt_in",     "hpf",         "lpf",
+    "gate_in",    "gate_thr",    "gate_range",  "gate_att",    "gate_hold",   "gate_rel",    "eq_in",
+    "eq_lf_freq", "eq_lf_gain",  "eq_lmf_freq", "eq_lmf_gain", "eq_hmf_freq", "eq_hmf_gain", "eq_hf_freq",
+    "eq_hf_gain", "eq_lf_bell",  "eq_hf_bell",  "comp_in",     "comp_thr",    "comp_ratio",  "comp_att",
+    "comp_rel",   "comp_makeup", "comp_auto",   "fader",       "order",
 };
 
-const char* const switchIds[] = { "drive_in", "filt_in", "gate_in", "eq_in", "eq_lf_bell", "eq_hf_bell", "comp_in", "comp_auto" };
+const char* const switchIds[] = { "drive_in",   "filt_in",    "gate_in", "eq_in",
+                                  "eq_lf_bell", "eq_hf_bell", "comp_in", "comp_auto" };
 
 const clapabi::ParamInfo& infoFor (const std::vector<clapabi::ParamInfo>& infos, const std::string& parameterId)
 {
@@ -67,8 +69,8 @@ void setUnusualValues (const PluginInstance& instance)
 }
 
 // One block straight through the ABI, for buffers the test host's helper does not describe.
-std::int32_t processBuffers (const PluginInstance& instance, clapabi::AudioBuffer& output, const clapabi::AudioBuffer* input,
-                             std::uint32_t frames, const InputEventList& events)
+std::int32_t processBuffers (const PluginInstance& instance, clapabi::AudioBuffer& output,
+                             const clapabi::AudioBuffer* input, std::uint32_t frames, const InputEventList& events)
 {
     OutputEventList ignored;
     clapabi::Process data {};
@@ -143,8 +145,9 @@ TEST (ClapEntry, CreatesOnlyForTheExactId)
     const auto& factory = scope.factory();
     TestHost host;
 
-    for (const char* wrong : { "example.brassmoth.tarnwic", "example.brassmoth.tarnwickx", "example.brassmoth.tarnwick ",
-                               "Example.Brassmoth.Tarnwick", "", "com.brassmoth.tarnwick" })
+    for (const char* wrong :
+         { "example.brassmoth.tarnwic", "example.brassmoth.tarnwickx", "example.brassmoth.tarnwick ",
+           "Example.Brassmoth.Tarnwick", "", "com.brassmoth.tarnwick" })
         EXPECT_EQ (factory.createPlugin (&factory, host.get(), wrong), nullptr) << wrong;
     EXPECT_EQ (factory.createPlugin (&factory, host.get(), nullptr), nullptr);
     EXPECT_EQ (factory.createPlugin (&factory, nullptr, TARNWICK_CLAP_ID), nullptr);
@@ -171,8 +174,9 @@ TEST (ClapEntry, DescriptorIsTheProducts)
     EXPECT_STREQ (descriptor->vendor, "Brassmoth");
     EXPECT_STREQ (descriptor->version, "0.1.1");
     EXPECT_STREQ (descriptor->url, TARNWICK_WEBSITE);
-    EXPECT_STREQ (descriptor->description,
-                  "A channel strip off a broken old console: drive, filters, gate, EQ and compressor in any order, at zero latency.");
+    EXPECT_STREQ (
+        descriptor->description,
+        "A channel strip off a broken old console: drive, filters, gate, EQ and compressor in any order, at zero latency.");
     EXPECT_EQ (descriptor->clapVersion.major, 1u);
 
     std::set<std::string> features;
@@ -180,7 +184,8 @@ TEST (ClapEntry, DescriptorIsTheProducts)
     for (auto* feature = descriptor->features; *feature != nullptr; ++feature, ++count)
         features.insert (*feature);
     EXPECT_EQ ((int) features.size(), count) << "duplicate features";
-    for (const char* wanted : { "audio-effect", "stereo", "mono", "distortion", "filter", "gate", "equalizer", "compressor" })
+    for (const char* wanted :
+         { "audio-effect", "stereo", "mono", "distortion", "filter", "gate", "equalizer", "compressor" })
         EXPECT_EQ (features.count (wanted), 1u) << wanted;
 
     // The instance's descriptor says the same.
@@ -188,10 +193,10 @@ TEST (ClapEntry, DescriptorIsTheProducts)
     PluginInstance instance (factory, host);
     const auto* own = instance.plugin->desc;
     ASSERT_NE (own, nullptr);
-    for (auto field : { &clapabi::PluginDescriptor::id, &clapabi::PluginDescriptor::name, &clapabi::PluginDescriptor::vendor,
-                        &clapabi::PluginDescriptor::url, &clapabi::PluginDescriptor::manualUrl,
-                        &clapabi::PluginDescriptor::supportUrl, &clapabi::PluginDescriptor::version,
-                        &clapabi::PluginDescriptor::description })
+    for (auto field : { &clapabi::PluginDescriptor::id, &clapabi::PluginDescriptor::name,
+                        &clapabi::PluginDescriptor::vendor, &clapabi::PluginDescriptor::url,
+                        &clapabi::PluginDescriptor::manualUrl, &clapabi::PluginDescriptor::supportUrl,
+                        &clapabi::PluginDescriptor::version, &clapabi::PluginDescriptor::description })
         EXPECT_STREQ (own->*field, descriptor->*field);
     for (int i = 0; i <= count; ++i)
     {
@@ -249,13 +254,18 @@ TEST_F (ClapInstance, ParametersHaveStableIdsRealRangesAndFlags)
     for (const char* parameterId : parameterIds)
         EXPECT_NO_THROW (infoFor (infos, parameterId)) << parameterId;
 
-    struct Expected { const char* id; double min, max, def; bool stepped; };
+    struct Expected
+    {
+        const char* id;
+        double min, max, def;
+        bool stepped;
+    };
     const Expected table[] = {
-        { "input", -20.0, 20.0, 0.0, false },     { "drive", 0.0, 100.0, 0.0, false },
-        { "drive_stage", 0.0, 2.0, 0.0, true },   { "hpf", 20.0, 3150.0, 20.0, false },
+        { "input", -20.0, 20.0, 0.0, false },      { "drive", 0.0, 100.0, 0.0, false },
+        { "drive_stage", 0.0, 2.0, 0.0, true },    { "hpf", 20.0, 3150.0, 20.0, false },
         { "lpf", 160.0, 25000.0, 25000.0, false }, { "gate_thr", -80.0, 0.0, -50.0, false },
-        { "comp_ratio", 1.0, 20.0, 4.0, false },  { "comp_makeup", -12.0, 24.0, 0.0, false },
-        { "fader", 0.0, 1.0, 0.75, false },       { "order", 0.0, 119.0, 0.0, true },
+        { "comp_ratio", 1.0, 20.0, 4.0, false },   { "comp_makeup", -12.0, 24.0, 0.0, false },
+        { "fader", 0.0, 1.0, 0.75, false },        { "order", 0.0, 119.0, 0.0, true },
     };
     for (const auto& row : table)
     {
@@ -330,7 +340,8 @@ TEST_F (ClapInstance, AudioPortsOfferMonoAndStereo)
     ASSERT_NE (instance.audioPorts, nullptr);
     ASSERT_NE (instance.audioPortsConfig, nullptr);
 
-    const auto check = [this] (std::uint32_t channels, const char* type) {
+    const auto check = [this] (std::uint32_t channels, const char* type)
+    {
         for (bool isInput : { true, false })
         {
             ASSERT_EQ (instance.audioPorts->count (instance.plugin, isInput), 1u);
@@ -379,8 +390,7 @@ struct ProcessCase
 };
 
 class ClapProcessing : public ClapInstance, public ::testing::WithParamInterface<ProcessCase>
-{
-};
+{};
 
 // With every section out, the input at 0 dB and the fader at 0.75 the strip is transparent:
 // whatever the rate and block size, in place or not, the output is the input to the bit.
@@ -441,17 +451,14 @@ TEST_P (ClapProcessing, ParameterEventsTakeEffectAtTheirOffsets)
     EXPECT_DOUBLE_EQ (instance.value (expectedParameterId ("input")), 20.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, ClapProcessing,
-                          ::testing::Values (ProcessCase { 44100.0, 1 }, ProcessCase { 44100.0, 4096 },
-                                             ProcessCase { 48000.0, 7 }, ProcessCase { 48000.0, 512 },
-                                             ProcessCase { 96000.0, 256 }, ProcessCase { 96000.0, 1000 },
-                                             ProcessCase { 192000.0, 3 }, ProcessCase { 192000.0, 4096 },
-                                             ProcessCase { 8000.0, 10 }, ProcessCase { 1234.5678, 17 },
-                                             ProcessCase { 384000.0, 2027 }, ProcessCase { 768000.0, 1024 }),
-                          [] (const auto& testCase) {
-                              return std::to_string ((int) testCase.param.sampleRate) + "Hz_"
-                                     + std::to_string (testCase.param.blockSize);
-                          });
+INSTANTIATE_TEST_SUITE_P (
+    RatesAndBlocks, ClapProcessing,
+    ::testing::Values (ProcessCase { 44100.0, 1 }, ProcessCase { 44100.0, 4096 }, ProcessCase { 48000.0, 7 },
+                       ProcessCase { 48000.0, 512 }, ProcessCase { 96000.0, 256 }, ProcessCase { 96000.0, 1000 },
+                       ProcessCase { 192000.0, 3 }, ProcessCase { 192000.0, 4096 }, ProcessCase { 8000.0, 10 },
+                       ProcessCase { 1234.5678, 17 }, ProcessCase { 384000.0, 2027 }, ProcessCase { 768000.0, 1024 }),
+    [] (const auto& testCase)
+    { return std::to_string ((int) testCase.param.sampleRate) + "Hz_" + std::to_string (testCase.param.blockSize); });
 
 TEST_F (ClapInstance, SeveralEventsInOneBlockEachLandAtTheirSample)
 {
@@ -488,10 +495,10 @@ TEST_F (ClapInstance, BadEventsAreDroppedOrClamped)
     events.addValue (0, input, std::nan (""));
     events.addValue (0, input, INFINITY);
     events.addValue (0, clapabi::invalidId, 3.0);
-    events.addValue (1, input, 7.0, nullptr, 1);                   // another event space
+    events.addValue (1, input, 7.0, nullptr, 1);                       // another event space
     events.addValue (2, input, -5.0, infoFor (infos, "fader").cookie); // a cookie of another parameter
-    events.addValue (3, expectedParameterId ("drive_stage"), 1.7); // stepped: truncated
-    events.addValue (900, expectedParameterId ("order"), 500.0);   // past the block, beyond the range
+    events.addValue (3, expectedParameterId ("drive_stage"), 1.7);     // stepped: truncated
+    events.addValue (900, expectedParameterId ("order"), 500.0);       // past the block, beyond the range
     std::vector<std::vector<float>> audio (2, std::vector<float> (64, 0.1f));
     ASSERT_EQ (instance.process (audio, nullptr, 64, &events), clapabi::processContinue);
     EXPECT_DOUBLE_EQ (instance.value (input), -5.0);
@@ -653,7 +660,10 @@ TEST_F (ClapInstance, EmptyOrCorruptStateIsRefusedAndChangesNothing)
 
 TEST_F (ClapInstance, ChannelsBeyondTheLayoutAreSilenced)
 {
-    struct Case { std::uint32_t config, portChannels, hostChannels; };
+    struct Case
+    {
+        std::uint32_t config, portChannels, hostChannels;
+    };
     for (const auto& row : { Case { 0, 2, 3 }, Case { 1, 1, 2 }, Case { 1, 1, 3 } })
     {
         clapabi::AudioPortsConfig config {};
@@ -709,9 +719,9 @@ TEST_F (ClapInstance, ResetSoundsLikeAFreshStartAndKeepsTheValues)
     TestHost freshHost;
     PluginInstance fresh (scope.factory(), freshHost);
     const std::pair<const char*, double> settings[] = {
-        { "drive_in", 1.0 }, { "drive", 60.0 },      { "filt_in", 1.0 },  { "hpf", 400.0 },    { "lpf", 3000.0 },
-        { "eq_in", 1.0 },    { "eq_lmf_gain", 9.0 }, { "gate_in", 1.0 }, { "comp_in", 1.0 },  { "comp_thr", -30.0 },
-        { "input", 6.0 },    { "order", 57.0 },
+        { "drive_in", 1.0 }, { "drive", 60.0 },     { "filt_in", 1.0 },     { "hpf", 400.0 },
+        { "lpf", 3000.0 },   { "eq_in", 1.0 },      { "eq_lmf_gain", 9.0 }, { "gate_in", 1.0 },
+        { "comp_in", 1.0 },  { "comp_thr", -30.0 }, { "input", 6.0 },       { "order", 57.0 },
     };
     for (const auto& [id, value] : settings)
     {
@@ -792,8 +802,9 @@ TEST_F (ClapInstance, RandomAutomationNeverGivesNonFiniteOrSubnormalOutput)
             for (std::uint32_t time = 0; time < frames; time += spacing)
             {
                 const auto& info = infos[std::uniform_int_distribution<std::size_t> (0, infos.size() - 1) (random)];
-                const auto value = block % 7 == 0 ? (proportion (random) < 0.5 ? info.minValue : info.maxValue)
-                                                  : info.minValue + proportion (random) * (info.maxValue - info.minValue);
+                const auto value = block % 7 == 0
+                                       ? (proportion (random) < 0.5 ? info.minValue : info.maxValue)
+                                       : info.minValue + proportion (random) * (info.maxValue - info.minValue);
                 events.addValue (time, info.id, value);
             }
             ASSERT_EQ (instance.process (audio, nullptr, frames, &events), clapabi::processContinue);

@@ -5,11 +5,15 @@
 #include <dlfcn.h>
 #include <stdexcept>
 
-const char* ClapLibrary::path() { return TARNWICK_CLAP_PATH; }
+const char* ClapLibrary::path()
+{
+    return TARNWICK_CLAP_PATH;
+}
 
 const clapabi::PluginEntry& ClapLibrary::entry()
 {
-    static const clapabi::PluginEntry* entry = [] {
+    static const clapabi::PluginEntry* entry = []
+    {
         void* handle = dlopen (path(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             throw std::runtime_error (std::string ("dlopen failed: ") + dlerror());
@@ -32,10 +36,16 @@ FactoryScope::FactoryScope()
         throw std::runtime_error ("no plug-in factory");
 }
 
-FactoryScope::~FactoryScope() { ClapLibrary::entry().deinit(); }
+FactoryScope::~FactoryScope()
+{
+    ClapLibrary::entry().deinit();
+}
 
 //==============================================================================
-TestHost& TestHost::from (const clapabi::Host* h) { return *static_cast<TestHost*> (h->hostData); }
+TestHost& TestHost::from (const clapabi::Host* h)
+{
+    return *static_cast<TestHost*> (h->hostData);
+}
 
 TestHost::TestHost()
 {
@@ -45,7 +55,8 @@ TestHost::TestHost()
     host.vendor = "Brassmoth";
     host.url = "";
     host.version = "1.0";
-    host.getExtension = [] (const clapabi::Host* h, const char* id) -> const void* {
+    host.getExtension = [] (const clapabi::Host* h, const char* id) -> const void*
+    {
         auto& self = from (h);
         if (std::strcmp (id, clapabi::extParams) == 0)
             return &self.params;
@@ -65,7 +76,8 @@ TestHost::TestHost()
     host.requestProcess = [] (const clapabi::Host*) {};
     host.requestCallback = [] (const clapabi::Host* h) { ++from (h).callbackRequests; };
 
-    params.rescan = [] (const clapabi::Host* h, std::uint32_t flags) {
+    params.rescan = [] (const clapabi::Host* h, std::uint32_t flags)
+    {
         ++from (h).paramRescans;
         from (h).lastRescanFlags = flags;
     };
@@ -74,17 +86,19 @@ TestHost::TestHost()
     latency.changed = [] (const clapabi::Host*) {};
     state.markDirty = [] (const clapabi::Host*) {};
 
-    timerSupport.registerTimer = [] (const clapabi::Host* h, std::uint32_t period, clapabi::Id* id) {
+    timerSupport.registerTimer = [] (const clapabi::Host* h, std::uint32_t period, clapabi::Id* id)
+    {
         auto& self = from (h);
         *id = self.nextTimerId++;
         self.timers[*id] = period;
         return true;
     };
-    timerSupport.unregisterTimer = [] (const clapabi::Host* h, clapabi::Id id) { return from (h).timers.erase (id) == 1; };
-    fdSupport.registerFd = [] (const clapabi::Host* h, int fd, std::uint32_t flags) {
-        return from (h).fds.emplace (fd, flags).second;
-    };
-    fdSupport.modifyFd = [] (const clapabi::Host* h, int fd, std::uint32_t flags) {
+    timerSupport.unregisterTimer = [] (const clapabi::Host* h, clapabi::Id id)
+    { return from (h).timers.erase (id) == 1; };
+    fdSupport.registerFd = [] (const clapabi::Host* h, int fd, std::uint32_t flags)
+    { return from (h).fds.emplace (fd, flags).second; };
+    fdSupport.modifyFd = [] (const clapabi::Host* h, int fd, std::uint32_t flags)
+    {
         auto& watched = from (h).fds;
         auto found = watched.find (fd);
         if (found == watched.end())
@@ -105,10 +119,10 @@ TestHost::TestHost()
 InputEventList::InputEventList()
 {
     list.ctx = this;
-    list.size = [] (const clapabi::InputEvents* l) {
-        return (std::uint32_t) static_cast<const InputEventList*> (l->ctx)->events.size();
-    };
-    list.get = [] (const clapabi::InputEvents* l, std::uint32_t index) -> const clapabi::EventHeader* {
+    list.size = [] (const clapabi::InputEvents* l)
+    { return (std::uint32_t) static_cast<const InputEventList*> (l->ctx)->events.size(); };
+    list.get = [] (const clapabi::InputEvents* l, std::uint32_t index) -> const clapabi::EventHeader*
+    {
         const auto& all = static_cast<const InputEventList*> (l->ctx)->events;
         return index < all.size() ? &all[index].header : nullptr;
     };
@@ -131,7 +145,8 @@ void InputEventList::addValue (std::uint32_t time, clapabi::Id id, double value,
 OutputEventList::OutputEventList()
 {
     list.ctx = this;
-    list.tryPush = [] (const clapabi::OutputEvents* l, const clapabi::EventHeader* header) {
+    list.tryPush = [] (const clapabi::OutputEvents* l, const clapabi::EventHeader* header)
+    {
         auto& self = *static_cast<OutputEventList*> (l->ctx);
         Event event { header->type, header->time, clapabi::invalidId, 0.0 };
         if (header->type == clapabi::eventParamValue && header->size >= sizeof (clapabi::ParamValueEvent))
@@ -154,7 +169,8 @@ OutputEventList::OutputEventList()
 MemoryOutputStream::MemoryOutputStream (std::size_t maxPerCallToUse) : maxPerCall (maxPerCallToUse)
 {
     stream.ctx = this;
-    stream.write = [] (const clapabi::OutputStream* s, const void* buffer, std::uint64_t size) -> std::int64_t {
+    stream.write = [] (const clapabi::OutputStream* s, const void* buffer, std::uint64_t size) -> std::int64_t
+    {
         auto& self = *static_cast<MemoryOutputStream*> (s->ctx);
         const auto n = (std::size_t) std::min<std::uint64_t> (size, self.maxPerCall);
         const auto* written = static_cast<const std::uint8_t*> (buffer);
@@ -163,11 +179,15 @@ MemoryOutputStream::MemoryOutputStream (std::size_t maxPerCallToUse) : maxPerCal
     };
 }
 
-MemoryInputStream::MemoryInputStream (std::vector<std::uint8_t> dataToRead, std::size_t maxPerCallToUse, std::size_t failAtToUse)
-    : data (std::move (dataToRead)), maxPerCall (maxPerCallToUse), failAt (failAtToUse)
+MemoryInputStream::MemoryInputStream (std::vector<std::uint8_t> dataToRead, std::size_t maxPerCallToUse,
+                                      std::size_t failAtToUse)
+    : data (std::move (dataToRead)),
+      maxPerCall (maxPerCallToUse),
+      failAt (failAtToUse)
 {
     stream.ctx = this;
-    stream.read = [] (const clapabi::InputStream* s, void* buffer, std::uint64_t size) -> std::int64_t {
+    stream.read = [] (const clapabi::InputStream* s, void* buffer, std::uint64_t size) -> std::int64_t
+    {
         auto& self = *static_cast<MemoryInputStream*> (s->ctx);
         if (self.position >= self.failAt)
             return -1;
@@ -244,8 +264,9 @@ void PluginInstance::setByFlush (clapabi::Id id, double newValue) const
     params->flush (plugin, in.get(), out.get());
 }
 
-std::int32_t PluginInstance::process (std::vector<std::vector<float>>& outputs, const std::vector<std::vector<float>>* inputs,
-                                      std::uint32_t frames, const InputEventList* in, OutputEventList* out)
+std::int32_t PluginInstance::process (std::vector<std::vector<float>>& outputs,
+                                      const std::vector<std::vector<float>>* inputs, std::uint32_t frames,
+                                      const InputEventList* in, OutputEventList* out)
 {
     std::vector<float*> outputPointers, inputPointers;
     for (auto& channel : outputs)

@@ -19,7 +19,10 @@ struct SentEvent
     std::uint16_t type;
     clapabi::Id id;
     double value;
-    bool operator== (const SentEvent& other) const { return type == other.type && id == other.id && value == other.value; }
+    bool operator== (const SentEvent& other) const
+    {
+        return type == other.type && id == other.id && value == other.value;
+    }
 };
 
 // Fixed storage, so that pushing allocates nothing.
@@ -28,7 +31,8 @@ struct EventSink
     EventSink()
     {
         list.ctx = this;
-        list.tryPush = [] (const clapabi::OutputEvents* l, const clapabi::EventHeader* header) {
+        list.tryPush = [] (const clapabi::OutputEvents* l, const clapabi::EventHeader* header)
+        {
             auto& self = *static_cast<EventSink*> (l->ctx);
             if (self.count == self.events.size())
                 return false;
@@ -59,7 +63,10 @@ struct EventSink
 int flushRequests = 0;
 std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
 
-const void* noExtension (const clapabi::Host*, const char*) { return nullptr; }
+const void* noExtension (const clapabi::Host*, const char*)
+{
+    return nullptr;
+}
 
 const clapabi::HostParams hostParams {
     [] (const clapabi::Host*, std::uint32_t) {},
@@ -69,7 +76,8 @@ const clapabi::HostParams hostParams {
 
 const clapabi::HostGui hostGui {
     [] (const clapabi::Host*) {},
-    [] (const clapabi::Host*, std::uint32_t width, std::uint32_t height) {
+    [] (const clapabi::Host*, std::uint32_t width, std::uint32_t height)
+    {
         resizeRequests.emplace_back (width, height);
         return true;
     },
@@ -80,7 +88,8 @@ const clapabi::HostGui hostGui {
 
 // Timers and descriptors are accepted and never fired: these tests dispatch no messages.
 const clapabi::HostTimerSupport hostTimers {
-    [] (const clapabi::Host*, std::uint32_t, clapabi::Id* id) {
+    [] (const clapabi::Host*, std::uint32_t, clapabi::Id* id)
+    {
         *id = 1;
         return true;
     },
@@ -94,8 +103,14 @@ const clapabi::HostPosixFdSupport hostFds {
 };
 
 const clapabi::Host testHost {
-    clapabi::builtAgainst, nullptr, "wrapper test", "", "", "1.0",
-    [] (const clapabi::Host* h, const char* id) -> const void* {
+    clapabi::builtAgainst,
+    nullptr,
+    "wrapper test",
+    "",
+    "",
+    "1.0",
+    [] (const clapabi::Host* h, const char* id) -> const void*
+    {
         if (std::strcmp (id, clapabi::extParams) == 0)
             return &hostParams;
         if (std::strcmp (id, clapabi::extGui) == 0)
@@ -111,7 +126,10 @@ const clapabi::Host testHost {
     [] (const clapabi::Host*) {},
 };
 
-clapabi::Id idOf (const char* parameterId) { return (clapabi::Id) juce::String (parameterId).hashCode(); }
+clapabi::Id idOf (const char* parameterId)
+{
+    return (clapabi::Id) juce::String (parameterId).hashCode();
+}
 } // namespace
 
 class ClapWrapper : public ::testing::Test
@@ -139,7 +157,8 @@ protected:
     juce::RangedAudioParameter& parameter (const char* id)
     {
         for (auto* p : processor->getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+                ranged != nullptr && ranged->getParameterID() == id)
                 return *ranged;
         throw std::runtime_error (id);
     }
@@ -174,7 +193,8 @@ protected:
         float* channels[] = { left.data(), right.data() };
         clapabi::AudioBuffer buffer { channels, nullptr, 2, 0, 0 };
         clapabi::InputEvents noEvents { nullptr, [] (const clapabi::InputEvents*) { return 0u; },
-                                        [] (const clapabi::InputEvents*, std::uint32_t) -> const clapabi::EventHeader* { return nullptr; } };
+                                        [] (const clapabi::InputEvents*, std::uint32_t) -> const clapabi::EventHeader*
+                                        { return nullptr; } };
         clapabi::Process data {};
         data.framesCount = frames;
         data.audioInputs = &buffer;
@@ -202,9 +222,12 @@ TEST_F (ClapWrapper, EditorChangesReachTheHostInsideTheirGesture)
     EventSink sink;
     params->flush (plugin, nullptr, &sink.list);
     const std::vector<SentEvent> expected {
-        { clapabi::eventParamGestureBegin, idOf ("drive"), 0.0 }, { clapabi::eventParamValue, idOf ("drive"), 50.0 },
-        { clapabi::eventParamGestureEnd, idOf ("drive"), 0.0 },   { clapabi::eventParamGestureBegin, idOf ("order"), 0.0 },
-        { clapabi::eventParamValue, idOf ("order"), 17.0 },       { clapabi::eventParamGestureEnd, idOf ("order"), 0.0 },
+        { clapabi::eventParamGestureBegin, idOf ("drive"), 0.0 },
+        { clapabi::eventParamValue, idOf ("drive"), 50.0 },
+        { clapabi::eventParamGestureEnd, idOf ("drive"), 0.0 },
+        { clapabi::eventParamGestureBegin, idOf ("order"), 0.0 },
+        { clapabi::eventParamValue, idOf ("order"), 17.0 },
+        { clapabi::eventParamGestureEnd, idOf ("order"), 0.0 },
     };
     EXPECT_EQ (sink.sent(), expected);
 
@@ -240,19 +263,21 @@ TEST_F (ClapWrapper, HostEventsInsideABlockAllocateNothing)
     for (int i = 0; i < 5; ++i)
     {
         clapabi::ParamValueEvent event {};
-        event.header = { sizeof (event), (std::uint32_t) (10 * i), clapabi::coreEventSpace, clapabi::eventParamValue, 0 };
+        event.header = { sizeof (event), (std::uint32_t) (10 * i), clapabi::coreEventSpace, clapabi::eventParamValue,
+                         0 };
         event.paramId = idOf (ids[i]);
         event.noteId = -1;
         event.portIndex = event.channel = event.key = -1;
         event.value = values[i];
         events.push_back (event);
     }
-    clapabi::InputEvents in { &events, [] (const clapabi::InputEvents* l) {
-                                 return (std::uint32_t) static_cast<std::vector<clapabi::ParamValueEvent>*> (l->ctx)->size();
-                             },
-                              [] (const clapabi::InputEvents* l, std::uint32_t index) -> const clapabi::EventHeader* {
-                                  return &(*static_cast<std::vector<clapabi::ParamValueEvent>*> (l->ctx))[index].header;
-                              } };
+    clapabi::InputEvents in {
+        &events,
+        [] (const clapabi::InputEvents* l)
+        { return (std::uint32_t) static_cast<std::vector<clapabi::ParamValueEvent>*> (l->ctx)->size(); },
+        [] (const clapabi::InputEvents* l, std::uint32_t index) -> const clapabi::EventHeader*
+        { return &(*static_cast<std::vector<clapabi::ParamValueEvent>*> (l->ctx))[index].header; }
+    };
     EventSink sink;
     {
         AllocationGuard guard;
@@ -291,7 +316,8 @@ TEST_F (ClapWrapper, AFloodOfChangesEndsWithEveryCurrentValue)
     const auto sent = sink.sent();
 
     // The last value sent for each parameter is the parameter's value now.
-    const auto lastValueOf = [&sent] (clapabi::Id id) {
+    const auto lastValueOf = [&sent] (clapabi::Id id)
+    {
         double last = -1.0;
         for (const auto& event : sent)
             if (event.type == clapabi::eventParamValue && event.id == id)
@@ -314,7 +340,8 @@ TEST_F (ClapWrapper, AnEditorResizingItselfAsksTheHost)
 
     editor->setSize (editor->getWidth() + 20, editor->getHeight() + 10);
     ASSERT_EQ (resizeRequests.size(), 1u);
-    EXPECT_EQ (resizeRequests[0], std::make_pair ((std::uint32_t) editor->getWidth(), (std::uint32_t) editor->getHeight()));
+    EXPECT_EQ (resizeRequests[0],
+               std::make_pair ((std::uint32_t) editor->getWidth(), (std::uint32_t) editor->getHeight()));
 
     std::uint32_t width = 0, height = 0;
     ASSERT_TRUE (gui->getSize (plugin, &width, &height));
@@ -340,7 +367,8 @@ TEST_F (ClapWrapper, TextsAndStatesThatAreNotStrictUtf8AreRefused)
         ASSERT_TRUE (params->textToValue (plugin, info.id, good.c_str(), &value)) << info.name;
     }
 
-    const auto refusedEverywhere = [&] (const std::string& text) {
+    const auto refusedEverywhere = [&] (const std::string& text)
+    {
         for (const auto id : ids)
         {
             double value = 12345.0;
@@ -360,17 +388,19 @@ TEST_F (ClapWrapper, TextsAndStatesThatAreNotStrictUtf8AreRefused)
     auto* state = static_cast<const clapabi::PluginState*> (plugin->getExtension (plugin, clapabi::extState));
     ASSERT_NE (state, nullptr);
     editorSets ("drive", 42.0f);
-    const auto load = [state, this] (const std::string& text) {
+    const auto load = [state, this] (const std::string& text)
+    {
         juce::MemoryOutputStream block;
         block.writeInt (0x21324356);
         block.writeInt ((int) text.size());
         block.write (text.data(), text.size());
         block.writeByte (0);
         juce::MemoryInputStream bytes (block.getData(), block.getDataSize(), false);
-        const clapabi::InputStream stream { &bytes, [] (const clapabi::InputStream* s, void* buffer, std::uint64_t size) {
-                                               return (std::int64_t) static_cast<juce::MemoryInputStream*> (s->ctx)->read (
-                                                   buffer, (int) std::min<std::uint64_t> (size, 1 << 20));
-                                           } };
+        const clapabi::InputStream stream { &bytes, [] (const clapabi::InputStream* s, void* buffer, std::uint64_t size)
+                                            {
+                                                return (std::int64_t) static_cast<juce::MemoryInputStream*> (s->ctx)
+                                                    ->read (buffer, (int) std::min<std::uint64_t> (size, 1 << 20));
+                                            } };
         return state->load (plugin, &stream);
     };
     for (const auto& [name, bytes] : malformedUtf8())

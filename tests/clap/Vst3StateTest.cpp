@@ -29,7 +29,8 @@ std::vector<std::uint8_t> componentState (juce::AudioPluginInstance& vst3)
 void setComponentState (juce::AudioPluginInstance& vst3, const std::vector<std::uint8_t>& bytes)
 {
     juce::XmlElement xml ("VST3PluginState");
-    xml.createNewChildElement ("IComponent")->addTextElement (juce::MemoryBlock (bytes.data(), bytes.size()).toBase64Encoding());
+    xml.createNewChildElement ("IComponent")
+        ->addTextElement (juce::MemoryBlock (bytes.data(), bytes.size()).toBase64Encoding());
     juce::MemoryBlock wrapped;
     juce::AudioProcessor::copyXmlToBinary (xml, wrapped);
     vst3.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
@@ -84,7 +85,8 @@ TEST (ClapVst3State, BlockSavedByTheVst3LoadsIntoTheClapAndBack)
     {
         if (parameter->getName (256).isEmpty() || ! parameter->isAutomatable())
             continue;
-        const float value = parameter->isDiscrete() || parameter->isBoolean() ? 1.0f : 0.11f + 0.07f * (float) (n++ % 10);
+        const float value = parameter->isDiscrete() || parameter->isBoolean() ? 1.0f
+                                                                              : 0.11f + 0.07f * (float) (n++ % 10);
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost (value);
         parameter->endChangeGesture();

@@ -30,10 +30,9 @@ TEST_F (AnimationTick, StepsAreMeasuredAndClamped)
         double sinceLastMs;
         float step;
     } cases[] = {
-        { 50.0, frameStep }, // the first tick takes a frame's step
-        { 20.0, 0.02f },
-        { 250.0, 0.1f },     // a stall advances 0.1 s at most
-        { 0.4, 0.001f },     // two ticks close together, 1 ms
+        { 50.0, frameStep },                  // the first tick takes a frame's step
+        { 20.0, 0.02f },     { 250.0, 0.1f }, // a stall advances 0.1 s at most
+        { 0.4, 0.001f },                      // two ticks close together, 1 ms
         { 66.0, 0.066f },
     };
 

@@ -78,7 +78,8 @@ TEST_F (ControlBinding, AMouseClickOnASwitchTakesNoFocusAndTheKeyboardDoes)
 
     face.setParameter ("eq_lf_bell", 0.0f);
     editor.updateLitItems();
-    EXPECT_TRUE (facetest::sameImages (before, face.snapshot().getClippedImage (area))) << "no focus ring after a click";
+    EXPECT_TRUE (facetest::sameImages (before, face.snapshot().getClippedImage (area)))
+        << "no focus ring after a click";
 
     bell.grabKeyboardFocus();
     ASSERT_TRUE (bell.hasKeyboardFocus (false));

@@ -223,12 +223,15 @@ bool drawsArt (TarnwickEditor& editor, const juce::String& name)
     bool drawn = false;
     auto* entry = editor.artPiece (name);
 
-    facetest::recordPaint (editor, [&] (const facetest::RecordingRenderer& r)
-    {
-        for (const auto& draw : r.images)
-            for (int k = 1; k <= 3; ++k)
-                drawn = drawn || (entry != nullptr && entry->imageAt (k).isValid() && draw.image == entry->imageAt (k));
-    });
+    facetest::recordPaint (editor,
+                           [&] (const facetest::RecordingRenderer& r)
+                           {
+                               for (const auto& draw : r.images)
+                                   for (int k = 1; k <= 3; ++k)
+                                       drawn = drawn
+                                               || (entry != nullptr && entry->imageAt (k).isValid()
+                                                   && draw.image == entry->imageAt (k));
+                           });
 
     return drawn;
 }
@@ -301,22 +304,24 @@ TEST (StageThree, SmokeAndSparksGoWithTheDrivePlate)
         ++burstsSeen;
         lowest = std::max (lowest, dy);
 
-        facetest::recordPaint (editor, [&] (const facetest::RecordingRenderer& r)
-        {
-            auto* entry = editor.artPiece ("s3Sparks");
+        facetest::recordPaint (editor,
+                               [&] (const facetest::RecordingRenderer& r)
+                               {
+                                   auto* entry = editor.artPiece ("s3Sparks");
 
-            for (const auto& draw : r.images)
-                if (draw.image == entry->imageAt (1))
-                {
-                    const auto w = static_cast<float> (draw.image.getWidth());
-                    const auto h = static_cast<float> (draw.image.getHeight());
-                    const auto at = juce::Point<float> ((centre.x - sparks.getX()) * w / sparks.getWidth(),
-                                                        (centre.y - sparks.getY()) * h / sparks.getHeight())
-                                        .transformedBy (draw.transform);
-                    EXPECT_NEAR (at.x, centre.x, 1e-3);
-                    EXPECT_NEAR (at.y, centre.y + dy, 1e-3);
-                }
-        });
+                                   for (const auto& draw : r.images)
+                                       if (draw.image == entry->imageAt (1))
+                                       {
+                                           const auto w = static_cast<float> (draw.image.getWidth());
+                                           const auto h = static_cast<float> (draw.image.getHeight());
+                                           const auto at =
+                                               juce::Point<float> ((centre.x - sparks.getX()) * w / sparks.getWidth(),
+                                                                   (centre.y - sparks.getY()) * h / sparks.getHeight())
+                                                   .transformedBy (draw.transform);
+                                           EXPECT_NEAR (at.x, centre.x, 1e-3);
+                                           EXPECT_NEAR (at.y, centre.y + dy, 1e-3);
+                                       }
+                               });
     }
 
     EXPECT_GE (burstsSeen, 1);

@@ -138,10 +138,10 @@ TEST (EditorAssembly, ControlsCoverTheirArtAtEveryScale)
         const float s = static_cast<float> (scale);
 
         const auto input = editor.artRect ("knobInput");
-        EXPECT_EQ (editor.inputKnob.getBounds(),
-                   juce::Rectangle<int> (juce::roundToInt (input.getX() * s - 6), juce::roundToInt (input.getY() * s - 6),
-                                         juce::roundToInt (input.getWidth() * s + 12),
-                                         juce::roundToInt (input.getHeight() * s + 12)));
+        EXPECT_EQ (editor.inputKnob.getBounds(), juce::Rectangle<int> (juce::roundToInt (input.getX() * s - 6),
+                                                                       juce::roundToInt (input.getY() * s - 6),
+                                                                       juce::roundToInt (input.getWidth() * s + 12),
+                                                                       juce::roundToInt (input.getHeight() * s + 12)));
         EXPECT_EQ (editor.fader.getBounds(), roundedOnScreen (editor, editor.artRect ("faderHit")));
 
         for (auto& plate : editor.plates)
@@ -151,7 +151,8 @@ TEST (EditorAssembly, ControlsCoverTheirArtAtEveryScale)
                 const auto art = editor.artRect (control.layoutName) * s;
                 const auto bounds = facetest::boundsIn (editor, *control.component);
                 const int grow = control.grown ? 12 : 0;
-                EXPECT_EQ (bounds.getWidth(), juce::roundToInt (art.getWidth()) + grow) << control.layoutName << " at " << scale;
+                EXPECT_EQ (bounds.getWidth(), juce::roundToInt (art.getWidth()) + grow)
+                    << control.layoutName << " at " << scale;
                 EXPECT_EQ (bounds.getHeight(), juce::roundToInt (art.getHeight()) + grow) << control.layoutName;
                 EXPECT_NEAR (bounds.toFloat().getCentreX(), art.getCentreX(), 1.0) << control.layoutName;
                 EXPECT_NEAR (bounds.toFloat().getCentreY(), art.getCentreY(), 1.0) << control.layoutName;

@@ -132,9 +132,9 @@ TEST (EditorPictures, LcdLitAndDark)
         at2x.push_back (designArea (face, lcd, 2.0f));
     };
 
-    for (auto* control : std::initializer_list<juce::Component*> { &editor.hpfKnob, &editor.compRatioKnob,
-                                                                    editor.eqGainKnobs[2].get(), &editor.stageButtons[1],
-                                                                    &editor.gateThrKnob })
+    for (auto* control :
+         std::initializer_list<juce::Component*> { &editor.hpfKnob, &editor.compRatioKnob, editor.eqGainKnobs[2].get(),
+                                                   &editor.stageButtons[1], &editor.gateThrKnob })
     {
         touch (*control);
         shoot();

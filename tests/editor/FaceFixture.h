@@ -18,8 +18,7 @@ namespace facetest
 inline void pumpMessages()
 {
     while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
+    {}
 }
 
 // Keeps X errors from ending the process, as hosts do: a bare X server without a window
@@ -80,7 +79,6 @@ public:
     std::vector<std::pair<double, std::function<void()>>> pending;
 };
 
-
 // A processor and its face on a fixed seed and the hand-driven clock.
 struct Face
 {
@@ -90,10 +88,7 @@ struct Face
         editor = std::make_unique<TarnwickEditor> (processor, clock, juce::int64 { 1234 });
     }
 
-    ~Face()
-    {
-        editor.reset();
-    }
+    ~Face() { editor.reset(); }
 
     // Sets a parameter in its own units, as a host would.
     void setParameter (const juce::String& id, float value)
@@ -139,10 +134,7 @@ struct Face
         pointer (position, keys.withFlags (juce::ModifierKeys::leftButtonModifier));
     }
 
-    void release (juce::Point<float> position, juce::ModifierKeys keys = {})
-    {
-        pointer (position, keys);
-    }
+    void release (juce::Point<float> position, juce::ModifierKeys keys = {}) { pointer (position, keys); }
 
     void click (juce::Point<float> position, juce::ModifierKeys keys = {})
     {

@@ -78,7 +78,10 @@ TEST (FaceWindow, TheRealPointerDragsDriveBelowFilters)
 
     ASSERT_TRUE (xdotool (moveTo (from.translated (0, dy / 2 + 1))));
     ASSERT_TRUE (xdotool (moveTo (to)));
-    ASSERT_TRUE (runUntil ([editor] { return editor->shownOrder == std::array<int, 5> { 1, 0, 2, 3, 4 }; }))
+    ASSERT_TRUE (runUntil (
+        [editor] {
+            return editor->shownOrder == std::array<int, 5> { 1, 0, 2, 3, 4 };
+        }))
         << "the drag did not reach the gap below Filters";
 
     ASSERT_TRUE (xdotool ({ "mouseup", "1" }));

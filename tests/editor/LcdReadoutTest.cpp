@@ -24,9 +24,21 @@ struct LcdFace : facetest::Face
     juce::MouseEvent eventOn (juce::Component& component) const
     {
         const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::currentModifiers,
-                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, {}, now,
-                 1, false };
+        return { juce::Desktop::getInstance().getMainMouseSource(),
+                 {},
+                 juce::ModifierKeys::currentModifiers,
+                 juce::MouseInputSource::defaultPressure,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 &component,
+                 &component,
+                 now,
+                 {},
+                 now,
+                 1,
+                 false };
     }
 
     void ticks (double milliseconds)
@@ -64,7 +76,12 @@ bool isBlank (const juce::Image& image)
 // Press and hold, wheel, and drag: lit on the touched control while held and 2 s after.
 TEST (LcdReadout, ShowsTheTouchedControlWhileHeldAndTwoSecondsAfter)
 {
-    enum Gesture { pressHoldRelease, wheelStep, dragRelease };
+    enum Gesture
+    {
+        pressHoldRelease,
+        wheelStep,
+        dragRelease
+    };
     const struct
     {
         const char* name;
@@ -226,11 +243,7 @@ TEST (LcdReadout, DotMatrixUpperCasesAndSkipsWhatTheFontLacks)
         const char* text;
         const char* drawnAs;
     } cases[] = {
-        { "-3.5 dB", "-3.5 DB" },
-        { "4.0:1", "4.0:1" },
-        { "1/2", "12" },
-        { "q_z", "QZ" },
-        { "100 Hz", "100 HZ" },
+        { "-3.5 dB", "-3.5 DB" }, { "4.0:1", "4.0:1" }, { "1/2", "12" }, { "q_z", "QZ" }, { "100 Hz", "100 HZ" },
     };
 
     for (const auto& c : cases)
@@ -277,7 +290,8 @@ struct StoreWithout
         for (int i = 0; i < numResources; ++i)
         {
             const juce::String name (resourceNames[i]);
-            const bool dropped = std::any_of (missing.begin(), missing.end(), [&name] (const juce::String& piece)
+            const bool dropped = std::any_of (missing.begin(), missing.end(),
+                                              [&name] (const juce::String& piece)
                                               { return name.matchesWildcard (piece + "?x_png", false); });
             if (! dropped)
                 names.push_back (resourceNames[i]);
@@ -431,8 +445,8 @@ TEST (LcdReadout, GlitchModesFlashOrKillTheBacklight)
         int mode;
         bool lit, backlight;
     } cases[] = {
-        { false, 3, false, false }, { false, 4, true, true },  { true, 0, false, false }, { true, 0, true, true },
-        { true, 3, false, true },   { true, 4, true, false },  { true, 5, true, true },   { true, 2, false, false },
+        { false, 3, false, false }, { false, 4, true, true }, { true, 0, false, false }, { true, 0, true, true },
+        { true, 3, false, true },   { true, 4, true, false }, { true, 5, true, true },   { true, 2, false, false },
     };
 
     LcdFace face;

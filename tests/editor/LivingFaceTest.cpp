@@ -114,11 +114,8 @@ TEST (LivingFacePictures, StageThreeToysAndBlink)
         double atSeconds;
         const char* name;
     } toys[] = {
-        { 0, 0.45, "living-toy-hotpot.png" },
-        { 1, 0.12, "living-toy-sieve.png" },
-        { 2, 0.45, "living-toy-toll.png" },
-        { 3, 0.9, "living-toy-tilt.png" },
-        { 4, 0.3, "living-toy-vice.png" },
+        { 0, 0.45, "living-toy-hotpot.png" }, { 1, 0.12, "living-toy-sieve.png" }, { 2, 0.45, "living-toy-toll.png" },
+        { 3, 0.9, "living-toy-tilt.png" },    { 4, 0.3, "living-toy-vice.png" },
     };
 
     for (const auto& toy : toys)

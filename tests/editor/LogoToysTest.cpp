@@ -65,7 +65,8 @@ TEST (LogoToys, StartOnlyFromALeftClickInsideTheZone)
         bool starts;
     } cases[] = {
         { "left click on the top-left corner", hit.getTopLeft(), left, true },
-        { "left click just inside the bottom-right corner", hit.getBottomRight() - juce::Point<float> (0.01f, 0.01f), left, true },
+        { "left click just inside the bottom-right corner", hit.getBottomRight() - juce::Point<float> (0.01f, 0.01f),
+          left, true },
         { "left click on the right edge", { hit.getRight(), hit.getCentreY() }, left, false },
         { "left click on the bottom edge", { hit.getCentreX(), hit.getBottom() }, left, false },
         { "left click just left of the zone", { hit.getX() - 0.5f, hit.getCentreY() }, left, false },
@@ -150,28 +151,30 @@ TEST (LogoToys, TollArmRestsOverItsBaseShiftedByItsRestOffset)
     Face face;
     auto& editor = *face.editor;
 
-    facetest::recordPaint (editor, [&editor] (const RecordingRenderer& r)
-    {
-        const auto arm = drawsOf (editor, r, "logoTollArm");
-        ASSERT_EQ (arm.size(), 1u);
-        const auto armRect = editor.artRect ("logoTollArm");
-        const auto rest = editor.artRect ("logoTollArmRest").getPosition();
-        const auto topLeft = landing (arm[0], armRect, armRect.getTopLeft());
-        const auto bottomRight = landing (arm[0], armRect, armRect.getBottomRight());
-        EXPECT_NEAR (topLeft.x, armRect.getX() + rest.x, 1e-3);
-        EXPECT_NEAR (topLeft.y, armRect.getY() + rest.y, 1e-3);
-        EXPECT_NEAR (bottomRight.x, armRect.getRight() + rest.x, 1e-3);
-        EXPECT_NEAR (bottomRight.y, armRect.getBottom() + rest.y, 1e-3);
-        EXPECT_NEAR (arm[0].transform.mat01, 0.0f, 1e-6);
-        EXPECT_NEAR (arm[0].transform.mat10, 0.0f, 1e-6);
+    facetest::recordPaint (editor,
+                           [&editor] (const RecordingRenderer& r)
+                           {
+                               const auto arm = drawsOf (editor, r, "logoTollArm");
+                               ASSERT_EQ (arm.size(), 1u);
+                               const auto armRect = editor.artRect ("logoTollArm");
+                               const auto rest = editor.artRect ("logoTollArmRest").getPosition();
+                               const auto topLeft = landing (arm[0], armRect, armRect.getTopLeft());
+                               const auto bottomRight = landing (arm[0], armRect, armRect.getBottomRight());
+                               EXPECT_NEAR (topLeft.x, armRect.getX() + rest.x, 1e-3);
+                               EXPECT_NEAR (topLeft.y, armRect.getY() + rest.y, 1e-3);
+                               EXPECT_NEAR (bottomRight.x, armRect.getRight() + rest.x, 1e-3);
+                               EXPECT_NEAR (bottomRight.y, armRect.getBottom() + rest.y, 1e-3);
+                               EXPECT_NEAR (arm[0].transform.mat01, 0.0f, 1e-6);
+                               EXPECT_NEAR (arm[0].transform.mat10, 0.0f, 1e-6);
 
-        const auto base = drawsOf (editor, r, "logoTollArmBase");
-        ASSERT_EQ (base.size(), 1u);
-        const auto baseRect = editor.artRect ("logoTollArmBase");
-        EXPECT_NEAR (landing (base[0], baseRect, baseRect.getTopLeft()).y, baseRect.getY(), 1e-3);
+                               const auto base = drawsOf (editor, r, "logoTollArmBase");
+                               ASSERT_EQ (base.size(), 1u);
+                               const auto baseRect = editor.artRect ("logoTollArmBase");
+                               EXPECT_NEAR (landing (base[0], baseRect, baseRect.getTopLeft()).y, baseRect.getY(),
+                                            1e-3);
 
-        EXPECT_TRUE (drawsOf (editor, r, "logoTollArmUnder").empty());
-    });
+                               EXPECT_TRUE (drawsOf (editor, r, "logoTollArmUnder").empty());
+                           });
 }
 
 TEST (LogoToys, ViceFadesOverItsLastThreeTenths)
@@ -196,21 +199,23 @@ TEST (LogoToys, ViceFadesOverItsLastThreeTenths)
     {
         playAt (face, plate, c.t);
 
-        facetest::recordPaint (plate, [&] (const RecordingRenderer& r)
-        {
-            if (c.layer > 0.0f)
-            {
-                ASSERT_EQ (r.layers.size(), 1u) << c.t;
-                EXPECT_NEAR (r.layers[0], c.layer, 1e-6) << c.t;
-            }
-            else
-            {
-                EXPECT_TRUE (r.layers.empty()) << c.t;
-            }
+        facetest::recordPaint (plate,
+                               [&] (const RecordingRenderer& r)
+                               {
+                                   if (c.layer > 0.0f)
+                                   {
+                                       ASSERT_EQ (r.layers.size(), 1u) << c.t;
+                                       EXPECT_NEAR (r.layers[0], c.layer, 1e-6) << c.t;
+                                   }
+                                   else
+                                   {
+                                       EXPECT_TRUE (r.layers.empty()) << c.t;
+                                   }
 
-            EXPECT_EQ (drawsOf (editor, r, "logoViceBody").size(), c.bodyDraws) << c.t;
-            EXPECT_EQ (drawsOf (editor, r, "logoViceHandle").size(), c.bodyDraws > 0 ? 1u : 0u) << c.t;
-        });
+                                   EXPECT_EQ (drawsOf (editor, r, "logoViceBody").size(), c.bodyDraws) << c.t;
+                                   EXPECT_EQ (drawsOf (editor, r, "logoViceHandle").size(), c.bodyDraws > 0 ? 1u : 0u)
+                                       << c.t;
+                               });
     }
 }
 
@@ -224,24 +229,26 @@ TEST (LogoToys, TiltFigureCrossfadesFromItsTippedPose)
     const auto pivot = editor.artRect ("logoTiltFigurePivot").getPosition();
     const auto plateOrigin = plate.getPosition().toFloat();
 
-    facetest::recordPaint (plate, [&] (const RecordingRenderer& r)
-    {
-        const auto tipped = drawsOf (editor, r, "logoTiltPoseB");
-        const auto hop = drawsOf (editor, r, "logoTiltPoseC");
-        ASSERT_EQ (tipped.size(), 1u);
-        ASSERT_EQ (hop.size(), 1u);
-        // The renderer keeps an opacity in 8 bits.
-        EXPECT_NEAR (tipped[0].opacity, 4.0f / 9.0f, 1.0f / 255.0f);
-        EXPECT_NEAR (hop[0].opacity, 5.0f / 9.0f, 1.0f / 255.0f);
+    facetest::recordPaint (plate,
+                           [&] (const RecordingRenderer& r)
+                           {
+                               const auto tipped = drawsOf (editor, r, "logoTiltPoseB");
+                               const auto hop = drawsOf (editor, r, "logoTiltPoseC");
+                               ASSERT_EQ (tipped.size(), 1u);
+                               ASSERT_EQ (hop.size(), 1u);
+                               // The renderer keeps an opacity in 8 bits.
+                               EXPECT_NEAR (tipped[0].opacity, 4.0f / 9.0f, 1.0f / 255.0f);
+                               EXPECT_NEAR (hop[0].opacity, 5.0f / 9.0f, 1.0f / 255.0f);
 
-        // The tipped pose at its end: its anchor 4 to the right of the pivot, turned 14 degrees.
-        const auto anchor = landing (tipped[0], editor.artRect ("logoTiltPoseB"),
-                                     editor.artRect ("logoTiltPoseBAnchor").getPosition());
-        EXPECT_NEAR (anchor.x + plateOrigin.x, pivot.x + 4.0f, 1e-3);
-        EXPECT_NEAR (anchor.y + plateOrigin.y, pivot.y, 1e-3);
-        EXPECT_NEAR (std::atan2 (tipped[0].transform.mat10, tipped[0].transform.mat00) * 180.0 / juce::MathConstants<double>::pi,
-                     14.0, 1e-3);
-    });
+                               // The tipped pose at its end: its anchor 4 to the right of the pivot, turned 14 degrees.
+                               const auto anchor = landing (tipped[0], editor.artRect ("logoTiltPoseB"),
+                                                            editor.artRect ("logoTiltPoseBAnchor").getPosition());
+                               EXPECT_NEAR (anchor.x + plateOrigin.x, pivot.x + 4.0f, 1e-3);
+                               EXPECT_NEAR (anchor.y + plateOrigin.y, pivot.y, 1e-3);
+                               EXPECT_NEAR (std::atan2 (tipped[0].transform.mat10, tipped[0].transform.mat00) * 180.0
+                                                / juce::MathConstants<double>::pi,
+                                            14.0, 1e-3);
+                           });
 }
 
 // The droplets drawn t seconds into the lid's play: centres in plate pixels.
@@ -251,12 +258,13 @@ std::vector<juce::Point<float>> dropletsAt (Face& face, double t)
     playAt (face, plate, t);
     std::vector<juce::Point<float>> centres;
 
-    facetest::recordPaint (plate, [&centres] (const RecordingRenderer& r)
-    {
-        for (const auto& shape : r.shapes)
-            if ((shape.colour.getARGB() & 0xffffff) == 0xf4ecd6)
-                centres.push_back (shape.bounds.getCentre());
-    });
+    facetest::recordPaint (plate,
+                           [&centres] (const RecordingRenderer& r)
+                           {
+                               for (const auto& shape : r.shapes)
+                                   if ((shape.colour.getARGB() & 0xffffff) == 0xf4ecd6)
+                                       centres.push_back (shape.bounds.getCentre());
+                           });
 
     return centres;
 }
@@ -283,7 +291,8 @@ TEST (LogoToys, DropletsKeepTheirPathsAndRepeatOnEveryPlay)
             {
                 const bool fromRim = std::abs (d.y - rimY) < 0.1f;
                 const bool wasThere = std::any_of (firstPlay.back().begin(), firstPlay.back().end(),
-                                                   [d] (juce::Point<float> e) { return d.getDistanceFrom (e) < 0.15f; });
+                                                   [d] (juce::Point<float> e)
+                                                   { return d.getDistanceFrom (e) < 0.15f; });
                 ASSERT_TRUE (fromRim || wasThere) << "a droplet jumped to " << d.toString() << " at " << ms << " ms";
             }
 

@@ -282,14 +282,13 @@ TEST (NeedleMeters, AudioCountsAsStoppedAfterSixTicksAndThreeHundredMilliseconds
         int staleTicks;
         bool live;
     } cases[] = {
-        { 16.0, 7, true },    // 112 ms: large host buffers still count as playing
-        { 16.0, 18, true },   // 288 ms
-        { 16.0, 19, false },  // 304 ms
-        { 33.0, 9, true },    // 297 ms
-        { 33.0, 10, false },  // 330 ms
-        { 100.0, 4, true },   // 400 ms, but only four ticks
-        { 100.0, 6, true },
-        { 100.0, 7, false },
+        { 16.0, 7, true },   // 112 ms: large host buffers still count as playing
+        { 16.0, 18, true },  // 288 ms
+        { 16.0, 19, false }, // 304 ms
+        { 33.0, 9, true },   // 297 ms
+        { 33.0, 10, false }, // 330 ms
+        { 100.0, 4, true },  // 400 ms, but only four ticks
+        { 100.0, 6, true },  { 100.0, 7, false },
     };
 
     for (const auto& c : cases)
@@ -371,11 +370,12 @@ struct PlayingFace : MeterFace
 
     float vuTarget() const
     {
-        const float level = std::min (6.0f, 10.0f * std::log10 (std::max (1.0e-12f, processor.outputMeanSquare.load())) + 18.0f);
+        const float level = std::min (6.0f, 10.0f * std::log10 (std::max (1.0e-12f, processor.outputMeanSquare.load()))
+                                                + 18.0f);
         const float a = std::pow (10.0f, level / 20.0f);
-        return a <= 0.1f ? vuRest + a / 0.1f * (vuMinus20 - vuRest)
-             : a <= 1.0f ? vuMinus20 + (a - 0.1f) / 0.9f * (vuZero - vuMinus20)
-                         : vuZero + (a - 1.0f) / (1.4125375f - 1.0f) * (vuPlus3 - vuZero);
+        return a <= 0.1f   ? vuRest + a / 0.1f * (vuMinus20 - vuRest)
+               : a <= 1.0f ? vuMinus20 + (a - 0.1f) / 0.9f * (vuZero - vuMinus20)
+                           : vuZero + (a - 1.0f) / (1.4125375f - 1.0f) * (vuPlus3 - vuZero);
     }
 
     double sampleRate;
@@ -421,11 +421,12 @@ TEST (NeedleMeters, StayLiveBetweenLargeHostBlocks)
     ASSERT_GT (vu, vuMinus20);
 
     float lowestGr = gr, lowestVu = vu;
-    face.play (3000.0, 16.0, [&]
-    {
-        lowestGr = std::min (lowestGr, face.editor->grAngle);
-        lowestVu = std::min (lowestVu, face.editor->vuAngle);
-    });
+    face.play (3000.0, 16.0,
+               [&]
+               {
+                   lowestGr = std::min (lowestGr, face.editor->grAngle);
+                   lowestVu = std::min (lowestVu, face.editor->vuAngle);
+               });
 
     EXPECT_GT (lowestGr, gr - 1.0f);
     EXPECT_GT (lowestVu, vu - 1.0f);

@@ -34,7 +34,8 @@ public:
 
     void fillPath (const juce::Path& path, const juce::AffineTransform& t) override
     {
-        shapes.push_back ({ path.getBoundsTransformed (stack->transform.getTransformWith (t)), stack->fillType.colour });
+        shapes.push_back (
+            { path.getBoundsTransformed (stack->transform.getTransformWith (t)), stack->fillType.colour });
         juce::LowLevelGraphicsSoftwareRenderer::fillPath (path, t);
     }
 

@@ -198,7 +198,9 @@ TEST (StripReorder, CommittedOrdersWriteTheirIndex)
     {
         Order order;
         int index;
-    } cases[] = { { { 1, 0, 2, 3, 4 }, 24 }, { { 4, 3, 2, 1, 0 }, 119 }, { { 0, 1, 2, 4, 3 }, 1 }, { { 2, 4, 0, 3, 1 }, 67 } };
+    } cases[] = {
+        { { 1, 0, 2, 3, 4 }, 24 }, { { 4, 3, 2, 1, 0 }, 119 }, { { 0, 1, 2, 4, 3 }, 1 }, { { 2, 4, 0, 3, 1 }, 67 }
+    };
 
     for (const auto& c : cases)
     {

@@ -121,16 +121,17 @@ inline PictureDifference differenceOf (const juce::Image& a, const juce::Image& 
 
     for (int y = 0; y < a.getHeight(); ++y)
     {
-        if (std::memcmp (pa.getLinePointer (y), pb.getLinePointer (y), static_cast<size_t> (pa.width * pa.pixelStride)) == 0)
+        if (std::memcmp (pa.getLinePointer (y), pb.getLinePointer (y), static_cast<size_t> (pa.width * pa.pixelStride))
+            == 0)
             continue;
 
         for (int x = 0; x < a.getWidth(); ++x)
         {
             const auto ca = pa.getPixelColour (x, y);
             const auto cb = pb.getPixelColour (x, y);
-            const int delta = std::max ({ std::abs (ca.getRed() - cb.getRed()), std::abs (ca.getGreen() - cb.getGreen()),
-                                          std::abs (ca.getBlue() - cb.getBlue()),
-                                          std::abs (ca.getAlpha() - cb.getAlpha()) });
+            const int delta = std::max (
+                { std::abs (ca.getRed() - cb.getRed()), std::abs (ca.getGreen() - cb.getGreen()),
+                  std::abs (ca.getBlue() - cb.getBlue()), std::abs (ca.getAlpha() - cb.getAlpha()) });
             d.largest = std::max (d.largest, delta);
 
             if (delta > tolerance)

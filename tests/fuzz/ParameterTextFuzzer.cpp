@@ -35,7 +35,12 @@ void require (bool condition, const char* what)
 }
 
 const clapabi::Host host {
-    clapabi::builtAgainst, nullptr, "text fuzzer", "", "", "1.0",
+    clapabi::builtAgainst,
+    nullptr,
+    "text fuzzer",
+    "",
+    "",
+    "1.0",
     [] (const clapabi::Host*, const char*) -> const void* { return nullptr; },
     [] (const clapabi::Host*) {},
     [] (const clapabi::Host*) {},
@@ -47,7 +52,8 @@ struct Fixture
     Fixture()
     {
         require (clap_entry.init ("fuzz"), "the entry did not start");
-        const auto* factory = static_cast<const clapabi::PluginFactory*> (clap_entry.getFactory (clapabi::pluginFactoryId));
+        const auto* factory = static_cast<const clapabi::PluginFactory*> (
+            clap_entry.getFactory (clapabi::pluginFactoryId));
         plugin = factory->createPlugin (factory, &host, TARNWICK_CLAP_ID);
         require (plugin != nullptr && plugin->init (plugin), "no plug-in");
         params = static_cast<const clapabi::PluginParams*> (plugin->getExtension (plugin, clapabi::extParams));
@@ -108,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (f.params->textToValue (f.plugin, info.id, bytes.c_str(), &value))
         {
             require (utf8, "a text that is not UTF-8 was read");
-            require (std::isfinite (value) && value >= info.minValue && value <= info.maxValue, "a value outside its range");
+            require (std::isfinite (value) && value >= info.minValue && value <= info.maxValue,
+                     "a value outside its range");
         }
         else
         {
@@ -119,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (utf8)
     {
         const auto string = *stringFromStrictUtf8 (text.c_str());
-        for (const auto parse : { leadingNumber, hertzFromText, timeFromText, highPassFromText, lowPassFromText, faderFromText })
+        for (const auto parse :
+             { leadingNumber, hertzFromText, timeFromText, highPassFromText, lowPassFromText, faderFromText })
             require (std::isfinite (parse (string)), "a parser gave a non-finite number");
 
         const int order = orderFromText (string);

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         int listedBytes = -1;
         const char* listedFile = lookupResource (resourceNames[listed], listedBytes);
         require (file != nullptr && bytes > 0, "a name in the table found nothing");
-        require (file == listedFile && bytes == listedBytes, "a name found another file than the listed name of its hash");
+        require (file == listedFile && bytes == listedBytes,
+                 "a name found another file than the listed name of its hash");
         require (file[bytes] == 0, "a file is not followed by its zero byte");
     }
     return 0;

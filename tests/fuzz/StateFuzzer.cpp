@@ -106,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     // What is saved now can be read back.
     const auto saved = saveState (processor);
-    require (TarnwickProcessor::readState (saved.getData(), (int) saved.getSize()) != nullptr, "the saved state is refused");
+    require (TarnwickProcessor::readState (saved.getData(), (int) saved.getSize()) != nullptr,
+             "the saved state is refused");
 
     processor.setStateInformation (f.defaults.getData(), (int) f.defaults.getSize());
     return 0;

@@ -23,12 +23,39 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace
 {
 const char* const parameterNames[] = {
-    "Input Gain", "Drive In", "Drive", "Drive Stage", "Filters In", "High-pass", "Low-pass",
-    "Gate In", "Gate Threshold", "Gate Range", "Gate Attack", "Gate Hold", "Gate Release",
-    "EQ In", "EQ Low Frequency", "EQ Low Gain", "EQ Low-mid Frequency", "EQ Low-mid Gain",
-    "EQ High-mid Frequency", "EQ High-mid Gain", "EQ High Frequency", "EQ High Gain",
-    "EQ Low Bell", "EQ High Bell", "Comp In", "Comp Threshold", "Comp Ratio", "Comp Attack",
-    "Comp Release", "Comp Makeup", "Comp Auto Makeup", "Fader", "Order",
+    "Input Gain",
+    "Drive In",
+    "Drive",
+    "Drive Stage",
+    "Filters In",
+    "High-pass",
+    "Low-pass",
+    "Gate In",
+    "Gate Threshold",
+    "Gate Range",
+    "Gate Attack",
+    "Gate Hold",
+    "Gate Release",
+    "EQ In",
+    "EQ Low Frequency",
+    "EQ Low Gain",
+    "EQ Low-mid Frequency",
+    "EQ Low-mid Gain",
+    "EQ High-mid Frequency",
+    "EQ High-mid Gain",
+    "EQ High Frequency",
+    "EQ High Gain",
+    "EQ Low Bell",
+    "EQ High Bell",
+    "Comp In",
+    "Comp Threshold",
+    "Comp Ratio",
+    "Comp Attack",
+    "Comp Release",
+    "Comp Makeup",
+    "Comp Auto Makeup",
+    "Fader",
+    "Order",
 };
 
 struct Format
@@ -65,7 +92,8 @@ std::vector<Format> formats()
 {
     return {
         { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, TARNWICK_VST3_BUNDLE, {}, true },
-        { "LV2", makeLv2Format, TARNWICK_LV2_URI, juce::File (TARNWICK_LV2_BUNDLE).getParentDirectory().getFullPathName(), false },
+        { "LV2", makeLv2Format, TARNWICK_LV2_URI,
+          juce::File (TARNWICK_LV2_BUNDLE).getParentDirectory().getFullPathName(), false },
     };
 }
 
@@ -185,7 +213,8 @@ TEST_P (HostedPlugin, ShowsTheParametersOwnTexts)
         // LV2 carries no text functions: hosts show values in the parameters' own units and
         // name the choices by their scale points.
         const std::pair<const char*, const char*> plain[] = {
-            { "Input Gain", "0" }, { "High-pass", "20" }, { "EQ High-mid Frequency", "2500" }, { "Comp Ratio", "4" }, { "Fader", "0.75" },
+            { "Input Gain", "0" }, { "High-pass", "20" }, { "EQ High-mid Frequency", "2500" },
+            { "Comp Ratio", "4" }, { "Fader", "0.75" },
         };
         for (const auto& [name, text] : plain)
             EXPECT_EQ (parameterNamed (*plugin, name)->getCurrentValueAsText(), text) << name;
@@ -198,8 +227,12 @@ TEST_P (HostedPlugin, ShowsTheParametersOwnTexts)
     }
 
     const std::pair<const char*, const char*> defaults[] = {
-        { "Input Gain", "0.0 dB" },      { "High-pass", "Off" },         { "EQ High-mid Frequency", "2.50 kHz" },
-        { "Comp Ratio", "4:1" },         { "Gate Attack", "0.5 ms" },    { "Fader", "0.0 dB" },
+        { "Input Gain", "0.0 dB" },
+        { "High-pass", "Off" },
+        { "EQ High-mid Frequency", "2.50 kHz" },
+        { "Comp Ratio", "4:1" },
+        { "Gate Attack", "0.5 ms" },
+        { "Fader", "0.0 dB" },
         { "Order", "Drive > Filters > Gate > EQ > Comp" },
     };
     for (const auto& [name, text] : defaults)
@@ -242,7 +275,9 @@ TEST_P (HostedPlugin, AStateSavedByOneInstanceLoadsIntoAnother)
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
 
-    const std::pair<const char*, float> changes[] = { { "Drive", 0.42f }, { "Order", 91.0f / 119.0f }, { "EQ High Bell", 1.0f }, { "Fader", 0.5f } };
+    const std::pair<const char*, float> changes[] = {
+        { "Drive", 0.42f }, { "Order", 91.0f / 119.0f }, { "EQ High Bell", 1.0f }, { "Fader", 0.5f }
+    };
     for (const auto& [name, value] : changes)
         parameterNamed (*first, name)->setValueNotifyingHost (value);
 
@@ -256,8 +291,10 @@ TEST_P (HostedPlugin, AStateSavedByOneInstanceLoadsIntoAnother)
 
     for (const auto& [name, value] : changes)
     {
-        EXPECT_NEAR (parameterNamed (*second, name)->getValue(), parameterNamed (*first, name)->getValue(), 1.0e-6f) << name;
-        EXPECT_EQ (parameterNamed (*second, name)->getCurrentValueAsText(), parameterNamed (*first, name)->getCurrentValueAsText());
+        EXPECT_NEAR (parameterNamed (*second, name)->getValue(), parameterNamed (*first, name)->getValue(), 1.0e-6f)
+            << name;
+        EXPECT_EQ (parameterNamed (*second, name)->getCurrentValueAsText(),
+                   parameterNamed (*first, name)->getCurrentValueAsText());
     }
     if (GetParam().keepsHostOrder)
         EXPECT_EQ (parameterNamed (*second, "Order")->getCurrentValueAsText(), "EQ > Comp > Drive > Gate > Filters");
@@ -271,9 +308,9 @@ TEST_P (HostedPlugin, ABadSampleRateLeavesTheStripAsItSoundsAt48kHz)
     const auto render = [] (juce::AudioPluginInstance& p, double rate)
     {
         const std::pair<const char*, float> everySectionIn[] = {
-            { "Drive In", 1.0f }, { "Drive", 0.6f }, { "Filters In", 1.0f }, { "High-pass", 0.3f }, { "Low-pass", 0.7f },
-            { "Gate In", 1.0f },  { "EQ In", 1.0f }, { "EQ Low Gain", 0.7f }, { "EQ High Gain", 0.4f }, { "Comp In", 1.0f },
-            { "Comp Threshold", 0.5f },
+            { "Drive In", 1.0f },     { "Drive", 0.6f },   { "Filters In", 1.0f },     { "High-pass", 0.3f },
+            { "Low-pass", 0.7f },     { "Gate In", 1.0f }, { "EQ In", 1.0f },          { "EQ Low Gain", 0.7f },
+            { "EQ High Gain", 0.4f }, { "Comp In", 1.0f }, { "Comp Threshold", 0.5f },
         };
         for (const auto& [name, value] : everySectionIn)
             parameterNamed (p, name)->setValueNotifyingHost (value);
@@ -301,7 +338,8 @@ TEST_P (HostedPlugin, ABadSampleRateLeavesTheStripAsItSoundsAt48kHz)
     const auto expected = render (*reference, 48000.0);
     ASSERT_GT (*std::max_element (expected.begin(), expected.end()), 0.01f);
 
-    for (const double rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    for (const double rate :
+         { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
         SCOPED_TRACE (rate);
         auto plugin = load();
@@ -330,7 +368,10 @@ TEST_P (HostedPlugin, SavedValuesComeBackExactlyThroughEveryLoad)
         auto first = load();
         ASSERT_NE (first, nullptr);
         for (auto* parameter : ourParameters (*first))
-            parameter->setValueNotifyingHost (round == 0 ? 0.0f : round == 1 ? 1.0f : round == 2 ? parameter->getDefaultValue() : unit (random));
+            parameter->setValueNotifyingHost (round == 0   ? 0.0f
+                                              : round == 1 ? 1.0f
+                                              : round == 2 ? parameter->getDefaultValue()
+                                                           : unit (random));
         runOneBlock (*first);
         const auto state = saveState (*first);
 
@@ -496,16 +537,19 @@ TEST_P (HostedPlugin, OpensItsFaceInAWindowAndFollowsTheHostsSize)
         // the time ran out.
         const auto faceShownAt = [&] (int width, int height)
         {
-            auto shown = testing::AssertionFailure() << "the editor is " << editor.getWidth() << " x " << editor.getHeight();
-            pumpUntil ([&]
-            {
-                if (editor.getWidth() != width || editor.getHeight() != height)
-                    return false;
-                fitEmbeddedViews (window, display);
-                XSync (display, False);
-                shown = facecheck::showsTheFace (facecheck::readWindow (display, xWindow, width, height), reference);
-                return (bool) shown;
-            });
+            auto shown = testing::AssertionFailure()
+                         << "the editor is " << editor.getWidth() << " x " << editor.getHeight();
+            pumpUntil (
+                [&]
+                {
+                    if (editor.getWidth() != width || editor.getHeight() != height)
+                        return false;
+                    fitEmbeddedViews (window, display);
+                    XSync (display, False);
+                    shown = facecheck::showsTheFace (facecheck::readWindow (display, xWindow, width, height),
+                                                     reference);
+                    return (bool) shown;
+                });
             return shown;
         };
 
@@ -529,4 +573,5 @@ TEST_P (HostedPlugin, OpensItsFaceInAWindowAndFollowsTheHostsSize)
     XCloseDisplay (display);
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats()), [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats()),
+                          [] (const auto& info) { return std::string (info.param.name); });

@@ -75,11 +75,11 @@ TEST (ArtButton, FrameByState)
     };
 
     const Case cases[] = {
-        { 2, false, false, false, 0 }, { 2, false, true, false, 0 }, { 2, false, false, true, 1 },
-        { 2, true, false, false, 1 },  { 2, true, true, false, 1 },  { 0, false, true, false, 0 },
+        { 2, false, false, false, 0 }, { 2, false, true, false, 0 },  { 2, false, false, true, 1 },
+        { 2, true, false, false, 1 },  { 2, true, true, false, 1 },   { 0, false, true, false, 0 },
         { 0, true, false, false, 1 },  { 3, false, false, false, 0 }, { 3, false, true, false, 2 },
-        { 3, false, true, true, 1 },   { 3, true, true, false, 1 },  { 3, true, false, false, 1 },
-        { 1, false, false, false, 0 }, { 1, false, true, false, 0 }, { 1, false, false, true, 0 },
+        { 3, false, true, true, 1 },   { 3, true, true, false, 1 },   { 3, true, false, false, 1 },
+        { 1, false, false, false, 0 }, { 1, false, true, false, 0 },  { 1, false, false, true, 0 },
         { 1, true, true, true, 0 },
     };
 
@@ -110,9 +110,9 @@ TEST (ArtButton, PlainButtonWithoutUsableArt)
     const ostrel::ArtBundle brokenBundle (brokenStore);
 
     ostrel::LookAndFeel lookAndFeel;
-    const std::pair<const char*, const ostrel::ArtBundle*> cases[] = {
-        { "no bundle", nullptr }, { "no button art", &noButtonBundle }, { "undecodable art", &brokenBundle }
-    };
+    const std::pair<const char*, const ostrel::ArtBundle*> cases[] = { { "no bundle", nullptr },
+                                                                       { "no button art", &noButtonBundle },
+                                                                       { "undecodable art", &brokenBundle } };
 
     for (const auto& [what, bundle] : cases)
     {

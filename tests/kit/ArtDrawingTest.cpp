@@ -66,9 +66,11 @@ TEST (ArtDrawing, FilmstripFrames)
     strip.clear ({ 99, 0, 1, 10 }, juce::Colours::white);
     OnePiece piece (strip);
 
-    const std::pair<int, juce::Colour> cases[] = { { 0, juce::Colours::red }, { 1, juce::Colours::lime },
-                                                    { 2, juce::Colours::blue }, { -1, juce::Colours::red },
-                                                    { 7, juce::Colours::blue } };
+    const std::pair<int, juce::Colour> cases[] = { { 0, juce::Colours::red },
+                                                   { 1, juce::Colours::lime },
+                                                   { 2, juce::Colours::blue },
+                                                   { -1, juce::Colours::red },
+                                                   { 7, juce::Colours::blue } };
 
     for (const auto& [index, colour] : cases)
     {
@@ -194,8 +196,8 @@ TEST (ArtDrawing, GlyphTextFallsBackToThePlainFont)
     float width = 0.0f;
     {
         juce::Graphics g (image);
-        width = ostrel::drawGlyphText (g, noArt, "TARNWICK 0.1", { 10, 5, 180, 30 }, juce::Justification::centred,
-                                       1.0f, juce::Colours::white);
+        width = ostrel::drawGlyphText (g, noArt, "TARNWICK 0.1", { 10, 5, 180, 30 }, juce::Justification::centred, 1.0f,
+                                       juce::Colours::white);
     }
 
     EXPECT_FLOAT_EQ (width, 180.0f);

@@ -67,9 +67,10 @@ TEST (ArtStore, BestImageForADrawingScale)
 
     const float inf = std::numeric_limits<float>::infinity();
     const std::pair<float, int> cases[] = {
-        { 1.0f, 10 }, { 1.0005f, 10 }, { 1.2f, 20 }, { 2.0f, 20 }, { 2.5f, 30 }, { 3.7f, 30 },
-        { 0.0f, 10 }, { -3.0f, 10 }, { 100.0f, 30 }, { 3.0e9f, 30 }, { 1.0e38f, 30 },
-        { std::numeric_limits<float>::quiet_NaN(), 10 }, { inf, 30 }, { -inf, 10 },
+        { 1.0f, 10 },   { 1.0005f, 10 }, { 1.2f, 20 },    { 2.0f, 20 },
+        { 2.5f, 30 },   { 3.7f, 30 },    { 0.0f, 10 },    { -3.0f, 10 },
+        { 100.0f, 30 }, { 3.0e9f, 30 },  { 1.0e38f, 30 }, { std::numeric_limits<float>::quiet_NaN(), 10 },
+        { inf, 30 },    { -inf, 10 },
     };
 
     for (const auto& [scale, width] : cases)
@@ -86,7 +87,7 @@ TEST (ArtStore, BestImageForADrawingScale)
 
     ostrel::ArtEntry none;
     EXPECT_FALSE (none.imageFor (1.0f).isValid());
-    EXPECT_EQ (none.nominalSize(), juce::Point<int> ());
+    EXPECT_EQ (none.nominalSize(), juce::Point<int>());
 
     none.addScale (0, b1.getData(), static_cast<int> (b1.getSize()));
     none.addScale (4, b1.getData(), static_cast<int> (b1.getSize()));
@@ -163,9 +164,9 @@ TEST (ArtStore, AnEmptySourceGivesAnEmptyStore)
     SmallFace face;
     const auto full = face.art.source();
 
-    for (const auto& source : { ostrel::ArtSource { nullptr, full.count, full.lookup },
-                                ostrel::ArtSource { full.names, 0, full.lookup },
-                                ostrel::ArtSource { full.names, full.count, nullptr } })
+    for (const auto& source :
+         { ostrel::ArtSource { nullptr, full.count, full.lookup }, ostrel::ArtSource { full.names, 0, full.lookup },
+           ostrel::ArtSource { full.names, full.count, nullptr } })
     {
         ostrel::ArtStore store (source);
         EXPECT_TRUE (store.pieces.empty());
@@ -185,7 +186,7 @@ TEST (ArtStore, ACorruptImageYieldsNothingAndIsTriedAgain)
     ASSERT_NE (knob, nullptr);
     EXPECT_FALSE (knob->imageFor (1.0f).isValid());
     EXPECT_FALSE (knob->imageFor (1.0f).isValid());
-    EXPECT_EQ (knob->nominalSize(), juce::Point<int> ());
+    EXPECT_EQ (knob->nominalSize(), juce::Point<int>());
 
     auto image = juce::Image (juce::Image::ARGB, 20, 20, true);
     juce::Graphics g (image);
@@ -199,7 +200,11 @@ TEST (ArtStore, AMissingFileMakesNoEntry)
     FakeArt art;
     art.addPng ("knob1x_png", solidImage (4, 4, juce::Colours::red));
     auto source = art.source();
-    source.lookup = [] (const char*, int& size) -> const char* { size = 0; return nullptr; };
+    source.lookup = [] (const char*, int& size) -> const char*
+    {
+        size = 0;
+        return nullptr;
+    };
 
     ostrel::ArtStore store (source);
     EXPECT_TRUE (store.pieces.empty());
@@ -268,7 +273,8 @@ TEST (ArtBundle, TheWellKnownPiecesAndTheScale)
     EXPECT_EQ (bundle.panel, store.find ("panel"));
     EXPECT_EQ (bundle.lamp, store.find ("lamp"));
 
-    for (auto* missing : { bundle.toggle, bundle.button, bundle.bezel, bundle.glyphs, bundle.lettering, bundle.selector })
+    for (auto* missing :
+         { bundle.toggle, bundle.button, bundle.bezel, bundle.glyphs, bundle.lettering, bundle.selector })
         EXPECT_EQ (missing, nullptr);
 
     EXPECT_EQ (bundle.store, &store);

@@ -59,7 +59,8 @@ TEST_F (ButtonGroupTest, OneRadioButtonPerValueText)
     ASSERT_EQ (group.buttons.size(), 3);
 
     const char* texts[] = { "Clean", "Warm", "Hot" };
-    const int edges[] = { juce::Button::ConnectedOnRight, juce::Button::ConnectedOnRight | juce::Button::ConnectedOnLeft,
+    const int edges[] = { juce::Button::ConnectedOnRight,
+                          juce::Button::ConnectedOnRight | juce::Button::ConnectedOnLeft,
                           juce::Button::ConnectedOnLeft };
     const int groupId = group.buttons[0]->getRadioGroupId();
 
@@ -146,8 +147,8 @@ TEST_F (ButtonGroupTest, ValuesThatAreNoButtonLightNone)
     const float inf = std::numeric_limits<float>::infinity();
 
     const std::pair<float, int> cases[] = {
-        { 0.0f, 0 },  { 1.4f, 1 },   { 1.6f, 2 },  { 2.0f, 2 },  { 2.49f, 2 }, { 2.51f, -1 }, { 3.0f, -1 },
-        { -0.4f, 0 }, { -0.6f, -1 }, { 1e10f, -1 }, { -1e10f, -1 }, { nan, -1 }, { inf, -1 }, { -inf, -1 },
+        { 0.0f, 0 },  { 1.4f, 1 },   { 1.6f, 2 },   { 2.0f, 2 },    { 2.49f, 2 }, { 2.51f, -1 }, { 3.0f, -1 },
+        { -0.4f, 0 }, { -0.6f, -1 }, { 1e10f, -1 }, { -1e10f, -1 }, { nan, -1 },  { inf, -1 },   { -inf, -1 },
     };
 
     for (const auto& [value, lit] : cases)
@@ -204,7 +205,12 @@ TEST (ButtonGroup, RadioGroupIdsCountUpFrom39680)
     std::vector<std::thread> threads;
 
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back ([&ids, t] { for (int i = 0; i < 100; ++i) ids[static_cast<size_t> (t * 100 + i)] = ostrel::nextRadioGroupId(); });
+        threads.emplace_back (
+            [&ids, t]
+            {
+                for (int i = 0; i < 100; ++i)
+                    ids[static_cast<size_t> (t * 100 + i)] = ostrel::nextRadioGroupId();
+            });
 
     for (auto& thread : threads)
         thread.join();

@@ -87,7 +87,9 @@ TEST (ConfigStack, FrameCountsAndTheirFallback)
     ConfigStack stack;
     add (stack, R"({ "frames": { "zero": 0, "one": 1, "minus": -4, "fraction": 2.9, "five": 5 } })");
 
-    const std::pair<const char*, int> cases[] = { { "zero", 1 }, { "one", 1 }, { "minus", 1 }, { "fraction", 2 }, { "five", 5 } };
+    const std::pair<const char*, int> cases[] = {
+        { "zero", 1 }, { "one", 1 }, { "minus", 1 }, { "fraction", 2 }, { "five", 5 }
+    };
 
     for (const auto& [name, frames] : cases)
         EXPECT_EQ (stack.framesFor (name, 7), frames) << name;

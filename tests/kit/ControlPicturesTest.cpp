@@ -51,67 +51,85 @@ void addFaceArt (kittest::FakeArt& art)
     {
         const auto suffix = std::to_string (scale) + "x_png";
 
-        art.addPng ("button" + suffix, drawStrip (3, 96, 32, scale, [] (juce::Graphics& g, int frame, juce::Rectangle<float> r)
-        {
-            const auto body = r.reduced (2.0f);
-            const auto top = frame == 1 ? Palette::accent.brighter (0.3f) : Palette::surface.brighter (frame == 2 ? 0.6f : 0.3f);
-            const auto bottom = frame == 1 ? Palette::accent.darker (0.3f) : Palette::surface.darker (0.4f);
-            g.setGradientFill ({ top, 0.0f, body.getY(), bottom, 0.0f, body.getBottom(), false });
-            g.fillRoundedRectangle (body, 5.0f);
-            g.setColour (frame == 1 ? Palette::amber : Palette::outline.brighter (0.3f));
-            g.drawRoundedRectangle (body, 5.0f, 1.5f);
-        }));
+        art.addPng (
+            "button" + suffix,
+            drawStrip (3, 96, 32, scale,
+                       [] (juce::Graphics& g, int frame, juce::Rectangle<float> r)
+                       {
+                           const auto body = r.reduced (2.0f);
+                           const auto top = frame == 1 ? Palette::accent.brighter (0.3f)
+                                                       : Palette::surface.brighter (frame == 2 ? 0.6f : 0.3f);
+                           const auto bottom = frame == 1 ? Palette::accent.darker (0.3f)
+                                                          : Palette::surface.darker (0.4f);
+                           g.setGradientFill ({ top, 0.0f, body.getY(), bottom, 0.0f, body.getBottom(), false });
+                           g.fillRoundedRectangle (body, 5.0f);
+                           g.setColour (frame == 1 ? Palette::amber : Palette::outline.brighter (0.3f));
+                           g.drawRoundedRectangle (body, 5.0f, 1.5f);
+                       }));
 
         const char* words[] = { "SOFT", "HARD", "AUTO" };
-        art.addPng ("words" + suffix, drawStrip (3, 96, 32, scale, [&words] (juce::Graphics& g, int frame, juce::Rectangle<float> r)
-        {
-            g.setColour (Palette::amber);
-            g.setFont (ostrel::boldFont (15.0f));
-            g.drawText (words[frame], r, juce::Justification::centred, false);
-        }));
+        art.addPng ("words" + suffix, drawStrip (3, 96, 32, scale,
+                                                 [&words] (juce::Graphics& g, int frame, juce::Rectangle<float> r)
+                                                 {
+                                                     g.setColour (Palette::amber);
+                                                     g.setFont (ostrel::boldFont (15.0f));
+                                                     g.drawText (words[frame], r, juce::Justification::centred, false);
+                                                 }));
 
-        art.addPng ("lamp" + suffix, drawStrip (3, 24, 24, scale, [] (juce::Graphics& g, int frame, juce::Rectangle<float> r)
-        {
-            const juce::Colour colours[] = { Palette::outline.darker (0.3f), Palette::amber, Palette::green };
-            const auto disc = r.reduced (5.0f);
+        art.addPng (
+            "lamp" + suffix,
+            drawStrip (
+                3, 24, 24, scale,
+                [] (juce::Graphics& g, int frame, juce::Rectangle<float> r)
+                {
+                    const juce::Colour colours[] = { Palette::outline.darker (0.3f), Palette::amber, Palette::green };
+                    const auto disc = r.reduced (5.0f);
 
-            if (frame > 0)
-            {
-                g.setGradientFill ({ colours[frame].withAlpha (0.6f), r.getCentre(), colours[frame].withAlpha (0.0f),
-                                     r.getCentre().translated (12.0f, 0.0f), true });
-                g.fillEllipse (r);
-            }
+                    if (frame > 0)
+                    {
+                        g.setGradientFill ({ colours[frame].withAlpha (0.6f), r.getCentre(),
+                                             colours[frame].withAlpha (0.0f), r.getCentre().translated (12.0f, 0.0f),
+                                             true });
+                        g.fillEllipse (r);
+                    }
 
-            g.setGradientFill ({ colours[frame].brighter (0.5f), disc.getCentre().translated (-2.0f, -2.0f),
-                                 colours[frame].darker (0.4f), disc.getBottomRight(), true });
-            g.fillEllipse (disc);
-            g.setColour (juce::Colours::black.withAlpha (0.7f));
-            g.drawEllipse (disc, 1.0f);
-        }));
+                    g.setGradientFill ({ colours[frame].brighter (0.5f), disc.getCentre().translated (-2.0f, -2.0f),
+                                         colours[frame].darker (0.4f), disc.getBottomRight(), true });
+                    g.fillEllipse (disc);
+                    g.setColour (juce::Colours::black.withAlpha (0.7f));
+                    g.drawEllipse (disc, 1.0f);
+                }));
 
-        art.addPng ("bezel" + suffix, drawStrip (1, 160, 24, scale, [] (juce::Graphics& g, int, juce::Rectangle<float> r)
-        {
-            g.setGradientFill ({ juce::Colour (0xff5a5550), 0.0f, 0.0f, juce::Colour (0xff2a2724), 0.0f, r.getBottom(), false });
-            g.fillRoundedRectangle (r, 4.0f);
-            g.setColour (juce::Colours::black);
-            g.fillRoundedRectangle (r.reduced (3.0f), 2.0f);
-        }));
+        art.addPng ("bezel" + suffix,
+                    drawStrip (1, 160, 24, scale,
+                               [] (juce::Graphics& g, int, juce::Rectangle<float> r)
+                               {
+                                   g.setGradientFill ({ juce::Colour (0xff5a5550), 0.0f, 0.0f,
+                                                        juce::Colour (0xff2a2724), 0.0f, r.getBottom(), false });
+                                   g.fillRoundedRectangle (r, 4.0f);
+                                   g.setColour (juce::Colours::black);
+                                   g.fillRoundedRectangle (r.reduced (3.0f), 2.0f);
+                               }));
 
         const char* settings[] = { "LOW", "MID", "HIGH" };
-        art.addPng ("selector" + suffix, drawStrip (3, 120, 28, scale, [&settings] (juce::Graphics& g, int frame, juce::Rectangle<float> r)
-        {
-            g.setColour (Palette::copper);
-            g.fillRoundedRectangle (r.reduced (1.0f), 4.0f);
-            g.setColour (Palette::text);
-            g.setFont (ostrel::boldFont (14.0f));
-            g.drawText (settings[frame], r.withTrimmedRight (24.0f), juce::Justification::centred, false);
+        art.addPng ("selector" + suffix,
+                    drawStrip (3, 120, 28, scale,
+                               [&settings] (juce::Graphics& g, int frame, juce::Rectangle<float> r)
+                               {
+                                   g.setColour (Palette::copper);
+                                   g.fillRoundedRectangle (r.reduced (1.0f), 4.0f);
+                                   g.setColour (Palette::text);
+                                   g.setFont (ostrel::boldFont (14.0f));
+                                   g.drawText (settings[frame], r.withTrimmedRight (24.0f),
+                                               juce::Justification::centred, false);
 
-            for (int i = 0; i < 3; ++i)
-            {
-                g.setColour (i == frame ? Palette::amber : Palette::background);
-                g.fillEllipse (r.getRight() - 24.0f + 7.0f * static_cast<float> (i), r.getCentreY() - 2.5f, 5.0f, 5.0f);
-            }
-        }));
+                                   for (int i = 0; i < 3; ++i)
+                                   {
+                                       g.setColour (i == frame ? Palette::amber : Palette::background);
+                                       g.fillEllipse (r.getRight() - 24.0f + 7.0f * static_cast<float> (i),
+                                                      r.getCentreY() - 2.5f, 5.0f, 5.0f);
+                                   }
+                               }));
     }
 }
 
@@ -119,7 +137,8 @@ void addFaceArt (kittest::FakeArt& art)
 struct Sheet : juce::Component
 {
     explicit Sheet (juce::AudioProcessorValueTreeState& state, const ostrel::ArtBundle* bundle)
-        : modes (state, "mode", "Mode"), bypass (state, "bypass", "Bypass")
+        : modes (state, "mode", "Mode"),
+          bypass (state, "bypass", "Bypass")
     {
         lookAndFeel.bundle = bundle;
         setLookAndFeel (&lookAndFeel);
@@ -228,7 +247,8 @@ TEST (ControlPictures, PlainAndOverArt)
         const auto s = [scale] (int v) { return juce::roundToInt (static_cast<float> (v) * scale); };
         EXPECT_TRUE (kittest::near (plainPicture.getPixelAt (s (185), s (60)), Palette::accent, 12));
         EXPECT_TRUE (kittest::near (artPicture.getPixelAt (s (185), s (60)), Palette::accent.brighter (0.3f), 40));
-        EXPECT_FALSE (kittest::near (artPicture.getPixelAt (s (22), s (114)), plainPicture.getPixelAt (s (22), s (114)), 12))
+        EXPECT_FALSE (
+            kittest::near (artPicture.getPixelAt (s (22), s (114)), plainPicture.getPixelAt (s (22), s (114)), 12))
             << "the amber lamp comes from the art";
     }
 }

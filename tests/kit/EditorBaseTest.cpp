@@ -95,7 +95,8 @@ TEST (EditorBase, ResizableBetweenTheDesignSizeAnd6000WithTheFaceKeepingItsAspec
     EXPECT_EQ (constrainer->getMaximumWidth(), 6000);
     EXPECT_EQ (constrainer->getMaximumHeight(), 6000);
 
-    for (const auto& size : { juce::Point<int> (1000, 900), juce::Point<int> (700, 3000), juce::Point<int> (6000, 6000) })
+    for (const auto& size :
+         { juce::Point<int> (1000, 900), juce::Point<int> (700, 3000), juce::Point<int> (6000, 6000) })
     {
         face.setSize (size.x, size.y);
         const auto box = face.letterbox();
@@ -171,7 +172,8 @@ TEST (EditorBase, TheBackdropTilesAroundTheLetterboxWithDarkenedCorners)
 
     face.setSize (1268, 840);
     auto drawn = kittest::snapshot (face);
-    EXPECT_TRUE (near (drawn.getPixelAt (316, 420), juce::Colours::white, 8)) << "beside the letterbox, near the centre";
+    EXPECT_TRUE (near (drawn.getPixelAt (316, 420), juce::Colours::white, 8))
+        << "beside the letterbox, near the centre";
     const auto corner = drawn.getPixelAt (1, 1);
     EXPECT_LT (corner.getBrightness(), 0.8f) << "the far corners darken";
     EXPECT_GT (corner.getBrightness(), 0.6f);

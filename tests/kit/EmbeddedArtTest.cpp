@@ -25,7 +25,7 @@ ostrel::ArtSource embeddedArt()
     return { resourceNames, numResources, countedLookup };
 }
 
-constexpr int documentsRead = 2;   // "common" and "art"; "charset" is never read
+constexpr int documentsRead = 2; // "common" and "art"; "charset" is never read
 constexpr int imagesRead = 240;
 
 struct EmbeddedArt : ::testing::Test

@@ -11,41 +11,43 @@ namespace kittest
 {
 namespace
 {
-    // The table's lookup is a plain function, so each fake table takes one of a few slots,
-    // each with a lookup function of its own.
-    struct Table
-    {
-        bool used = false;
-        std::map<std::string, juce::MemoryBlock> files;
-        std::vector<std::string> names;
-        std::vector<const char*> namePointers;
-        int lookups = 0;
-    };
+// The table's lookup is a plain function, so each fake table takes one of a few slots,
+// each with a lookup function of its own.
+struct Table
+{
+    bool used = false;
+    std::map<std::string, juce::MemoryBlock> files;
+    std::vector<std::string> names;
+    std::vector<const char*> namePointers;
+    int lookups = 0;
+};
 
-    constexpr int numSlots = 6;
-    std::array<Table, numSlots> tables;
+constexpr int numSlots = 6;
+std::array<Table, numSlots> tables;
 
-    template <int Slot>
-    const char* lookupIn (const char* name, int& size)
-    {
-        auto& table = tables[Slot];
-        ++table.lookups;
-        size = 0;
+template <int Slot>
+const char* lookupIn (const char* name, int& size)
+{
+    auto& table = tables[Slot];
+    ++table.lookups;
+    size = 0;
 
-        if (name == nullptr)
-            return nullptr;
+    if (name == nullptr)
+        return nullptr;
 
-        const auto found = table.files.find (name);
+    const auto found = table.files.find (name);
 
-        if (found == table.files.end())
-            return nullptr;
+    if (found == table.files.end())
+        return nullptr;
 
-        size = static_cast<int> (found->second.getSize()) - 1;
-        return static_cast<const char*> (found->second.getData());
-    }
+    size = static_cast<int> (found->second.getSize()) - 1;
+    return static_cast<const char*> (found->second.getData());
+}
 
-    using Lookup = const char* (*) (const char*, int&);
-    const Lookup lookupFunctions[numSlots] = { lookupIn<0>, lookupIn<1>, lookupIn<2>, lookupIn<3>, lookupIn<4>, lookupIn<5> };
+using Lookup = const char* (*) (const char*, int&);
+const Lookup lookupFunctions[numSlots] = {
+    lookupIn<0>, lookupIn<1>, lookupIn<2>, lookupIn<3>, lookupIn<4>, lookupIn<5>
+};
 } // namespace
 
 FakeArt::FakeArt()
@@ -149,7 +151,6 @@ int countPixels (const juce::Image& image, juce::Colour colour, int tolerance)
 void pumpMessages()
 {
     while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
+    {}
 }
 } // namespace kittest

@@ -14,20 +14,22 @@ public:
     KitTestProcessor()
         : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())),
           state (*this, nullptr, "STATE", layout())
-    {
-    }
+    {}
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout parameters;
         parameters.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "mode", 1 }, "Mode",
                                                                       juce::StringArray { "Clean", "Warm", "Hot" }, 1));
-        parameters.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+        parameters.add (
+            std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
         parameters.add (std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { "level", 1 }, "Level", juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f,
             juce::AudioParameterFloatAttributes()
-                .withStringFromValueFunction ([] (float value, int) { return juce::String (juce::roundToInt (value * 100.0f)) + " %"; })
-                .withValueFromStringFunction ([] (const juce::String& text) { return text.getFloatValue() / 100.0f; })));
+                .withStringFromValueFunction ([] (float value, int)
+                                              { return juce::String (juce::roundToInt (value * 100.0f)) + " %"; })
+                .withValueFromStringFunction ([] (const juce::String& text)
+                                              { return text.getFloatValue() / 100.0f; })));
         return parameters;
     }
 

@@ -17,7 +17,8 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 // Knob art "knobLevel" and the common knob angles; a panel only when asked for.
 struct KnobArt
 {
-    explicit KnobArt (const std::string& knobJson = R"({ "startDegrees": -150, "endDegrees": 150 })", bool panel = false)
+    explicit KnobArt (const std::string& knobJson = R"({ "startDegrees": -150, "endDegrees": 150 })",
+                      bool panel = false)
     {
         art.addPng ("knobLevel1x_png", solidImage (20, 20, juce::Colours::red));
 
@@ -37,8 +38,21 @@ struct KnobArt
 juce::MouseEvent mouseOver (juce::Component& component)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, {}, now, 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             {},
+             {},
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &component,
+             &component,
+             now,
+             {},
+             now,
+             1,
+             false };
 }
 
 struct KnobTest : ::testing::Test
@@ -121,7 +135,8 @@ TEST_F (KnobTest, ArtGivesTheRotaryRangeFromTheConfiguration)
     // The look-and-feel gets the angle for the value: the middle of the range points up.
     struct Recorder : ostrel::LookAndFeel
     {
-        void drawRotarySlider (juce::Graphics&, int, int, int, int, float position, float start, float end, juce::Slider&) override
+        void drawRotarySlider (juce::Graphics&, int, int, int, int, float position, float start, float end,
+                               juce::Slider&) override
         {
             angle = start + position * (end - start);
         }

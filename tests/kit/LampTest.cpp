@@ -44,8 +44,9 @@ TEST (Lamp, DescriptionRules)
     };
 
     const Case cases[] = {
-        { 1, "", "Gate: off" },       { 1, "open", "Gate: open" },    { 2, "open", "Gate: open" },
-        { 2, "closing", "Gate: closing" }, { 0, "", "Gate: off" },     { 7, "fault", "Gate: fault" },
+        { 1, "", "Gate: off" },      { 1, "open", "Gate: open" },
+        { 2, "open", "Gate: open" }, { 2, "closing", "Gate: closing" },
+        { 0, "", "Gate: off" },      { 7, "fault", "Gate: fault" },
         { -3, "", "Gate: off" },
     };
 
@@ -70,7 +71,7 @@ TEST (Lamp, VectorDrawing)
         juce::Colour colour;
     };
 
-    const Case cases[] = { { 0, Palette::outline }, { 1, Palette::amber }, { 2, Palette::green },
+    const Case cases[] = { { 0, Palette::outline }, { 1, Palette::amber },  { 2, Palette::green },
                            { 3, Palette::accent },  { 9, Palette::accent }, { -1, Palette::accent } };
 
     for (const auto& c : cases)
@@ -108,7 +109,8 @@ TEST (Lamp, VectorDrawing)
 
 TEST (Lamp, FrameOfTheLampStrip)
 {
-    const juce::Colour colours[] = { juce::Colours::red, juce::Colours::blue, juce::Colours::lime, juce::Colours::cyan };
+    const juce::Colour colours[] = { juce::Colours::red, juce::Colours::blue, juce::Colours::lime,
+                                     juce::Colours::cyan };
 
     struct Case
     {
@@ -118,8 +120,8 @@ TEST (Lamp, FrameOfTheLampStrip)
     };
 
     const Case cases[] = {
-        { 0, 0, 0 }, { 0, 1, 1 }, { 0, 2, 2 }, { 0, 3, 2 }, { 0, -1, 2 }, { 0, 9, 2 }, { 4, 3, 3 },
-        { 4, 9, 3 }, { 4, -5, 3 }, { 4, 2, 2 }, { 2, 2, 1 }, { 2, 0, 0 }, { 1, 2, 0 }, { 1, 1, 0 },
+        { 0, 0, 0 }, { 0, 1, 1 },  { 0, 2, 2 }, { 0, 3, 2 }, { 0, -1, 2 }, { 0, 9, 2 }, { 4, 3, 3 },
+        { 4, 9, 3 }, { 4, -5, 3 }, { 4, 2, 2 }, { 2, 2, 1 }, { 2, 0, 0 },  { 1, 2, 0 }, { 1, 1, 0 },
     };
 
     for (const auto& c : cases)

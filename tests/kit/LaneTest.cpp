@@ -76,9 +76,9 @@ TEST_F (LaneTest, UnipolarAndBipolarBars)
     };
 
     const Case cases[] = {
-        { false, 0.25f, 11, 36 }, { false, 1.0f, 11, 111 }, { false, 0.0f, -1, -1 },  { false, 1.7f, 11, 111 },
-        { false, -3.0f, -1, -1 }, { false, 0.5f, 11, 61 },  { false, nan, 11, 61 },   { true, 0.25f, 36, 61 },
-        { true, 0.75f, 61, 86 },  { true, 0.5f, -1, -1 },   { true, 0.0f, 11, 61 },   { true, 1.0f, 61, 111 },
+        { false, 0.25f, 11, 36 }, { false, 1.0f, 11, 111 }, { false, 0.0f, -1, -1 }, { false, 1.7f, 11, 111 },
+        { false, -3.0f, -1, -1 }, { false, 0.5f, 11, 61 },  { false, nan, 11, 61 },  { true, 0.25f, 36, 61 },
+        { true, 0.75f, 61, 86 },  { true, 0.5f, -1, -1 },   { true, 0.0f, 11, 61 },  { true, 1.0f, 61, 111 },
         { true, 9.0f, 61, 111 },
     };
 
@@ -117,7 +117,7 @@ TEST_F (LaneTest, SmallChangesWithoutWordsAreIgnored)
     };
 
     const Case cases[] = {
-        { 0.501f, "", 0.5f },    { 0.4985f, "", 0.5f },   { 0.5025f, "", 0.5025f }, { 0.5035f, "", 0.5025f },
+        { 0.501f, "", 0.5f },         { 0.4985f, "", 0.5f },    { 0.5025f, "", 0.5025f }, { 0.5035f, "", 0.5025f },
         { 0.5035f, "half", 0.5035f }, { 0.5035f, "", 0.5035f }, { 2.0f, "", 1.0f },       { 0.9985f, "", 1.0f },
     };
 

@@ -128,8 +128,8 @@ TEST (LookAndFeel, KnobArtThatCannotBeDecodedDrawsTheVectorKnob)
 
 TEST (LookAndFeel, KnobFromAFilmstripTakesTheNearestFrameHalvesToEven)
 {
-    const juce::Colour frames[] = { juce::Colours::red, juce::Colours::lime, juce::Colours::blue,
-                                    juce::Colours::yellow, juce::Colours::magenta };
+    const juce::Colour frames[] = { juce::Colours::red, juce::Colours::lime, juce::Colours::blue, juce::Colours::yellow,
+                                    juce::Colours::magenta };
     juce::Image strip (juce::Image::ARGB, 50, 10, true);
 
     for (int i = 0; i < 5; ++i)
@@ -220,7 +220,8 @@ TEST (LookAndFeel, MenusOpenAsChildrenOfTheEditor)
     const juce::PopupMenu::Options none;
     EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (none.withTargetComponent (&box)), &editor);
     EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (none.withTargetComponent (&editor)), &editor);
-    EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (none.withTargetComponent (&box).withParentComponent (&holder)),
+    EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (
+                   none.withTargetComponent (&box).withParentComponent (&holder)),
                &holder);
 
     juce::ComboBox loose;

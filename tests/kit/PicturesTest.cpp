@@ -34,7 +34,8 @@ int pixelsUnlikePanel (const juce::Image& picture, const juce::Image& panel)
 struct Pictures : ::testing::Test
 {
     kittest::KitTestProcessor processor;
-    ostrel::EditorBase editor { processor, ostrel::ArtSource { resourceNames, numResources, lookupResource }, 634, 840 };
+    ostrel::EditorBase editor { processor, ostrel::ArtSource { resourceNames, numResources, lookupResource }, 634,
+                                840 };
 };
 
 TEST_F (Pictures, EditorBaseOverTheEmbeddedArtAt1xAnd2x)

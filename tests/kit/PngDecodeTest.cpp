@@ -24,8 +24,10 @@ TEST (PngDecode, RoundTripsColoursAndAlpha)
             EXPECT_TRUE (kittest::near (decoded.getPixelAt (x, y), original.getPixelAt (x, y), 3)) << x << ", " << y;
 
     // Opaque images without an alpha channel too.
-    const auto opaque = kittest::pngBytes (kittest::solidImage (3, 3, juce::Colours::orange).convertedToFormat (juce::Image::RGB));
-    EXPECT_TRUE (kittest::near (ostrel::decodePng (opaque.getData(), opaque.getSize()).getPixelAt (1, 1), juce::Colours::orange, 1));
+    const auto opaque = kittest::pngBytes (
+        kittest::solidImage (3, 3, juce::Colours::orange).convertedToFormat (juce::Image::RGB));
+    EXPECT_TRUE (kittest::near (ostrel::decodePng (opaque.getData(), opaque.getSize()).getPixelAt (1, 1),
+                                juce::Colours::orange, 1));
 }
 
 TEST (PngDecode, DamagedFilesGiveAnInvalidImage)

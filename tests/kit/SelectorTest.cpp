@@ -14,14 +14,27 @@ using kittest::near;
 using ostrel::Palette;
 using ostrel::Selector;
 
-const juce::Colour frameColours[] = { juce::Colours::red, juce::Colours::blue, juce::Colours::lime,
-                                      juce::Colours::cyan, juce::Colours::yellow };
+const juce::Colour frameColours[] = { juce::Colours::red, juce::Colours::blue, juce::Colours::lime, juce::Colours::cyan,
+                                      juce::Colours::yellow };
 
 juce::MouseEvent press (juce::Component& component, juce::ModifierKeys mods)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, { 5.0f, 5.0f }, now, 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             { 5.0f, 5.0f },
+             mods,
+             1.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &component,
+             &component,
+             now,
+             { 5.0f, 5.0f },
+             now,
+             1,
+             false };
 }
 
 const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
@@ -91,9 +104,9 @@ TEST (Selector, FrameOfTheSelectedItem)
     };
 
     const Case cases[] = {
-        { 3, 3, 3, 0, 0 }, { 3, 3, 3, 1, 1 },  { 3, 3, 3, 2, 2 }, { 3, 3, 3, -1, 0 }, { 3, 3, 5, 4, 2 },
-        { 3, 3, 0, -1, 0 }, { 4, 0, 4, 3, 3 }, { 4, 0, 4, 1, 1 }, { 2, 0, 2, 1, 1 },  { 1, 0, 0, -1, 0 },
-        { 1, 1, 3, 2, 0 },
+        { 3, 3, 3, 0, 0 }, { 3, 3, 3, 1, 1 },  { 3, 3, 3, 2, 2 }, { 3, 3, 3, -1, 0 },
+        { 3, 3, 5, 4, 2 }, { 3, 3, 0, -1, 0 }, { 4, 0, 4, 3, 3 }, { 4, 0, 4, 1, 1 },
+        { 2, 0, 2, 1, 1 }, { 1, 0, 0, -1, 0 }, { 1, 1, 3, 2, 0 },
     };
 
     for (const auto& c : cases)

@@ -97,7 +97,10 @@ Image decodeArt (const char* piece, int scale)
     return decode (f.data, f.size);
 }
 
-bool isKnob (const std::string& piece) { return piece.rfind ("knob", 0) == 0; }
+bool isKnob (const std::string& piece)
+{
+    return piece.rfind ("knob", 0) == 0;
+}
 
 // Mean difference, per channel of premultiplied colour, between the 1x picture and the larger one
 // shrunk to 1x by averaging blocks: small when both show the same picture.
@@ -198,10 +201,8 @@ TEST (ArtImages, SizesTheFaceReliesOn)
 TEST (ArtImages, SharedPicturesAreByteIdentical)
 {
     const std::vector<std::vector<const char*>> groups {
-        { "knobCompAttack", "knobCompRatio", "knobCompRelease" },
-        { "knobCompThresh", "knobCompMakeup" },
-        { "knobGateAttack", "knobGateHold", "knobGateRelease" },
-        { "knobGateThresh", "knobGateRange" },
+        { "knobCompAttack", "knobCompRatio", "knobCompRelease" }, { "knobCompThresh", "knobCompMakeup" },
+        { "knobGateAttack", "knobGateHold", "knobGateRelease" },  { "knobGateThresh", "knobGateRange" },
         { "logoViceHandleUnder", "logoViceKnobUnder" },
     };
 
@@ -257,10 +258,10 @@ TEST (ArtImages, KnobsAreRoundCapsOnTransparentCorners)
 // Lit overlays, lamps and pressed switches are drawn over the plate: only their own shape may show.
 TEST (ArtImages, OverlaysShowSomethingAndLeaveTheirCornersClear)
 {
-    const char* overlays[] = { "driveInLit", "filtersInLit", "gateInLit", "eqInLit", "compInLit", "autoLit",
-                               "stage1Lit", "stage2Lit", "stage3Lit", "loBellOn", "hiBellOn", "gateLedLit",
-                               "s3Lamp", "s3Scorch", "loBellDown", "hiBellDown", "feelerL", "feelerR",
-                               "s3Smoke", "s3Sparks", "logo" };
+    const char* overlays[] = { "driveInLit", "filtersInLit", "gateInLit",  "eqInLit",    "compInLit", "autoLit",
+                               "stage1Lit",  "stage2Lit",    "stage3Lit",  "loBellOn",   "hiBellOn",  "gateLedLit",
+                               "s3Lamp",     "s3Scorch",     "loBellDown", "hiBellDown", "feelerL",   "feelerR",
+                               "s3Smoke",    "s3Sparks",     "logo" };
 
     for (auto* name : overlays)
     {
@@ -288,8 +289,13 @@ TEST (ArtImages, OverlaysShowSomethingAndLeaveTheirCornersClear)
 // The panel and the patches that hide toy pieces while they play are opaque throughout.
 TEST (ArtImages, BackdropsAndPatchesAreOpaque)
 {
-    const char* names[] = { "panel", "logoHotpotLidUnder", "logoSieveUnder", "logoTiltFigureUnder", "logoViceBodyUnder",
-                            "logoViceHandleUnder", "logoTollArmUnder" };
+    const char* names[] = { "panel",
+                            "logoHotpotLidUnder",
+                            "logoSieveUnder",
+                            "logoTiltFigureUnder",
+                            "logoViceBodyUnder",
+                            "logoViceHandleUnder",
+                            "logoTollArmUnder" };
 
     for (auto* name : names)
     {
@@ -335,8 +341,10 @@ TEST (ArtImages, ToyPiecesOverTheirPatchesAreThePlate)
         const char* plate;
     };
 
-    const Case cases[] = { { "logoHotpotLid", "plateDrive" }, { "logoSieve", "plateFilters" },
-                           { "logoTiltFigure", "plateEq" }, { "logoViceBody", "plateComp" } };
+    const Case cases[] = { { "logoHotpotLid", "plateDrive" },
+                           { "logoSieve", "plateFilters" },
+                           { "logoTiltFigure", "plateEq" },
+                           { "logoViceBody", "plateComp" } };
 
     for (auto& c : cases)
     {
@@ -350,8 +358,10 @@ TEST (ArtImages, ToyPiecesOverTheirPatchesAreThePlate)
             ASSERT_EQ (piece.width, under.width);
             ASSERT_EQ (piece.height, under.height);
 
-            const int ox = (int) std::lround ((layout[c.piece][0].get<double>() - layout[c.plate][0].get<double>()) * scale);
-            const int oy = (int) std::lround ((layout[c.piece][1].get<double>() - layout[c.plate][1].get<double>()) * scale);
+            const int ox = (int) std::lround ((layout[c.piece][0].get<double>() - layout[c.plate][0].get<double>())
+                                              * scale);
+            const int oy = (int) std::lround ((layout[c.piece][1].get<double>() - layout[c.plate][1].get<double>())
+                                              * scale);
             double total = 0;
             int worst = 0;
 

@@ -115,8 +115,8 @@ TEST (ResourceTable, DocumentsAreZeroTerminatedText)
 
 TEST (ResourceTable, NamesNotInTheTableGiveNothing)
 {
-    const char* names[] = { "", "panel", "Art_json", "ART_JSON", "art.json", "art_json ", "panel3x", "panel3x_PNG",
-                            "panel4x_png", "knob1x_png", "backdrop1x_png", "panel@3x.png" };
+    const char* names[] = { "",        "panel",       "Art_json",    "ART_JSON",   "art.json",       "art_json ",
+                            "panel3x", "panel3x_PNG", "panel4x_png", "knob1x_png", "backdrop1x_png", "panel@3x.png" };
 
     for (auto* name : names)
     {
@@ -139,8 +139,8 @@ TEST (ResourceTable, AnotherStringWithTheSameHashFindsTheListedFile)
     };
 
     const std::vector<Case> cases {
-        { "art_json", "bSt_json" },                  // 'a','r' -> 'b','S': +31 then -31
-        { "panel3x_png", "panel3x_poH" },            // the same trick at the end
+        { "art_json", "bSt_json" },                            // 'a','r' -> 'b','S': +31 then -31
+        { "panel3x_png", "panel3x_poH" },                      // the same trick at the end
         { "art_json", std::string ("art_jss") + char (0xf2) }, // 0xf2 counts as -14, not 242
     };
 

@@ -30,7 +30,10 @@ struct Picture
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
 
-    const std::uint8_t* at (int x, int y) const { return rgb.data() + 3 * ((std::size_t) y * (std::size_t) width + (std::size_t) x); }
+    const std::uint8_t* at (int x, int y) const
+    {
+        return rgb.data() + 3 * ((std::size_t) y * (std::size_t) width + (std::size_t) x);
+    }
 };
 
 // A binary PPM as the face's reference program writes it; empty when unreadable.

@@ -2,7 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #if JUCE_LINUX && TARNWICK_TEST_X11
- #include <X11/Xlib.h>
+#include <X11/Xlib.h>
 #endif
 
 namespace
@@ -19,10 +19,10 @@ struct WindowManagerAtoms
         if (display == nullptr)
             return;
 
-        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                  "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                                  "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE_SKIP_TASKBAR",
-                                  "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS" })
+        for (const char* name :
+             { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+               "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL",
+               "_NET_WM_STATE_SKIP_TASKBAR", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS" })
             XInternAtom (display, name, False);
 
         XSync (display, False);
@@ -38,8 +38,7 @@ struct WindowManagerAtoms
 };
 #else
 struct WindowManagerAtoms
-{
-};
+{};
 #endif
 } // namespace
 

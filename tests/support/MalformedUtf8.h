@@ -35,7 +35,8 @@ inline const std::vector<MalformedUtf8>& malformedUtf8()
         { "two-byte lead alone", "\xc3" },
         { "three-byte form cut after two", "\xe2\x82" },
         { "four-byte form cut after three", "\xf0\x9f\x98" },
-        { "lead followed by a letter", "\xe2\x82" "A" },
+        { "lead followed by a letter", "\xe2\x82"
+                                       "A" },
     };
     return cases;
 }

@@ -31,7 +31,10 @@ inline void setParameter (TarnwickProcessor& p, const char* id, float plainValue
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-inline float plainValue (const TarnwickProcessor& p, const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
+inline float plainValue (const TarnwickProcessor& p, const char* id)
+{
+    return p.parameters.getRawParameterValue (id)->load();
+}
 
 inline juce::AudioBuffer<float> sineBuffer (int channels, int samples)
 {
@@ -65,7 +68,10 @@ inline juce::MemoryBlock saveState (TarnwickProcessor& p)
     return block;
 }
 
-inline void restore (TarnwickProcessor& p, const juce::MemoryBlock& block) { p.setStateInformation (block.getData(), (int) block.getSize()); }
+inline void restore (TarnwickProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
 
 inline std::unique_ptr<juce::XmlElement> savedXml (TarnwickProcessor& p)
 {
@@ -92,6 +98,9 @@ inline juce::MemoryBlock stateWithAutoMatch (TarnwickProcessor& p, const char* a
 }
 
 // The loudness-match value a save writes now, or -999 when it writes none.
-inline double savedAutoMatch (TarnwickProcessor& p) { return savedXml (p)->getDoubleAttribute ("autoMatchDb", -999.0); }
+inline double savedAutoMatch (TarnwickProcessor& p)
+{
+    return savedXml (p)->getDoubleAttribute ("autoMatchDb", -999.0);
+}
 
 } // namespace tarnwick

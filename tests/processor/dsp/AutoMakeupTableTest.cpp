@@ -15,7 +15,8 @@ struct TableCase
     double expectedDb;
 };
 
-class AutoMakeupTableReads : public ::testing::TestWithParam<TableCase> {};
+class AutoMakeupTableReads : public ::testing::TestWithParam<TableCase>
+{};
 } // namespace
 
 TEST_P (AutoMakeupTableReads, interpolatesBetweenRowsAndColumns)
@@ -31,12 +32,8 @@ INSTANTIATE_TEST_SUITE_P (
                        TableCase { -22.5, std::sqrt (6.0), (4.959 + 2.859 + 6.58 + 3.79) / 4.0 },
                        TableCase { -100.0, 50.0, 41.648 }, // clamped to ratio 20 at -60 dB
                        TableCase { -60.0, 1.5, 14.696 },   // a row value reads that row exactly
-                       TableCase { -60.0, 20.0, 41.648 },
-                       TableCase { -5.0, 12.0, 0.012 },
-                       TableCase { 0.0, 1.0, 0.0 },
-                       TableCase { 10.0, 0.5, 0.0 },
-                       TableCase { -60.0, 1.0, 0.0 },
-                       TableCase { 0.0, 20.0, 0.0 }));
+                       TableCase { -60.0, 20.0, 41.648 }, TableCase { -5.0, 12.0, 0.012 }, TableCase { 0.0, 1.0, 0.0 },
+                       TableCase { 10.0, 0.5, 0.0 }, TableCase { -60.0, 1.0, 0.0 }, TableCase { 0.0, 20.0, 0.0 }));
 
 TEST (AutoMakeupTable, theWorkedExampleRoundsToItsPublishedValue)
 {

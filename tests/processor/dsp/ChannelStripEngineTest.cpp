@@ -89,7 +89,12 @@ TEST_F (EngineFixture, FaderGainFollowsTheFaderLaw)
         double position;
         double gain;
     } cases[] = {
-        { 0.0, 0.0 }, { 0.0348, 0.0 }, { -1.0, 0.0 }, { 0.75, 1.0 }, { 1.0, std::pow (10.0, 0.5) }, { 2.0, std::pow (10.0, 0.5) },
+        { 0.0, 0.0 },
+        { 0.0348, 0.0 },
+        { -1.0, 0.0 },
+        { 0.75, 1.0 },
+        { 1.0, std::pow (10.0, 0.5) },
+        { 2.0, std::pow (10.0, 0.5) },
         { 0.75 * std::pow (10.0, -4.0 / 3.0) * 1.000001, 1.0e-4 },
     };
     for (const auto& c : cases)

@@ -17,8 +17,7 @@ constexpr double fs = 48000.0;
 // A compressor at 48 kHz, switched in and settled at the given settings.
 struct Compressor
 {
-    explicit Compressor (ChannelStripSettings s = makeSettings())
-        : settings (s)
+    explicit Compressor (ChannelStripSettings s = makeSettings()) : settings (s)
     {
         comp.prepare (fs);
         comp.apply (settings, true);
@@ -73,7 +72,8 @@ struct CurveCase
     double reductionDb;
 };
 
-class CompressorStaticCurve : public ::testing::TestWithParam<CurveCase> {};
+class CompressorStaticCurve : public ::testing::TestWithParam<CurveCase>
+{};
 
 TEST_P (CompressorStaticCurve, settlesOnTheCurveForASteadyLevel)
 {
@@ -87,13 +87,10 @@ TEST_P (CompressorStaticCurve, settlesOnTheCurveForASteadyLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P (Threshold20Ratio4, CompressorStaticCurve,
-                          ::testing::Values (CurveCase { 0.0, -15.0 },
-                                             CurveCase { -10.0, -7.5 },
+                          ::testing::Values (CurveCase { 0.0, -15.0 }, CurveCase { -10.0, -7.5 },
                                              CurveCase { -17.0, -2.25 }, // the knee's top edge
-                                             CurveCase { -20.0, -0.5625 },
-                                             CurveCase { -23.0, 0.0 },
-                                             CurveCase { -40.0, 0.0 },
-                                             CurveCase { -200.0, 0.0 }));
+                                             CurveCase { -20.0, -0.5625 }, CurveCase { -23.0, 0.0 },
+                                             CurveCase { -40.0, 0.0 }, CurveCase { -200.0, 0.0 }));
 
 TEST (CompSection, ratioOneChangesNothing)
 {

@@ -60,7 +60,10 @@ double binPower (const std::vector<double>& y, double f, double fs, size_t lengt
     return f == 0.0 ? a * a / 4.0 : a * a;
 }
 
-double toDb (double power) { return 10.0 * std::log10 (power); }
+double toDb (double power)
+{
+    return 10.0 * std::log10 (power);
+}
 
 // Stage j with its curve applied sample by sample: the same chain without antiderivatives (and
 // without the droop compensator that only the averaging needs).
@@ -191,7 +194,8 @@ TEST (DriveSection, AntiderivativesLeaveFarLessAliasingThanTheCurveAlone)
         const auto naive = naiveStage (preparedDrive (48000.0, driveSettings (100.0, stage)), stage, x);
 
         const double smooth = aliasPower (y, 4800), plain = aliasPower (naive, 4800);
-        EXPECT_LT (toDb (smooth / plain), -6.0) << "stage " << stage + 1 << ": " << toDb (smooth) << " vs " << toDb (plain);
+        EXPECT_LT (toDb (smooth / plain), -6.0)
+            << "stage " << stage + 1 << ": " << toDb (smooth) << " vs " << toDb (plain);
     }
 }
 

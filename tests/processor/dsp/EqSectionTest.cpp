@@ -106,7 +106,10 @@ bool sameCoefficients (const SvfCoefficients& a, const SvfCoefficients& b)
            && a.identity == b.identity;
 }
 
-double bellQ (double gainDb) { return 0.4 + 1.6 * std::min (std::abs (gainDb), 15.0) / 15.0; }
+double bellQ (double gainDb)
+{
+    return 0.4 + 1.6 * std::min (std::abs (gainDb), 15.0) / 15.0;
+}
 } // namespace
 
 // Bells reach their gain at the centre; shelves half of it, in dB, at their corner.
@@ -245,8 +248,9 @@ TEST (EqSection, ShelfBellSwitchCrossfadesOverTwentyMilliseconds)
 
     const auto shelf = band.coeffs[0];
     const auto bell = band.coeffs[1];
-    EXPECT_TRUE (sameCoefficients (bell, toSvfCoefficients (designSecondOrder (PrototypeKind::bell, std::exp (band.logFreq.current),
-                                                                                bellQ (6.0), 6.0, 48000.0))));
+    EXPECT_TRUE (sameCoefficients (bell, toSvfCoefficients (designSecondOrder (PrototypeKind::bell,
+                                                                               std::exp (band.logFreq.current),
+                                                                               bellQ (6.0), 6.0, 48000.0))));
     SvfState shelfState = band.state[0], bellState {};
     EXPECT_TRUE (band.state[2].ic1eq == 0.0 && band.state[2].ic2eq == 0.0);
 
@@ -325,8 +329,10 @@ TEST (EqSection, CutAndBoostOfTheSameSizeAreExactInverses)
             {
                 auto settings = [&] (double sign)
                 {
-                    return eqSettings ({ { lf, 80.0, sign * g, bells }, { lmf, 700.0, -sign * g },
-                                         { hmf, 3500.0, sign * g * 0.5 }, { hf, 13000.0, sign * g, bells } });
+                    return eqSettings ({ { lf, 80.0, sign * g, bells },
+                                         { lmf, 700.0, -sign * g },
+                                         { hmf, 3500.0, sign * g * 0.5 },
+                                         { hf, 13000.0, sign * g, bells } });
                 };
                 auto boost = makeEq (settings (1.0), fs);
                 auto cut = makeEq (settings (-1.0), fs);
@@ -353,14 +359,15 @@ TEST (EqSection, FrequenciesAndGainsClampToTheirRanges)
         double expectedFreq;
     };
     const Case cases[] = {
-        { lf, 20.0, 40.0 },      { lf, 1000.0, 600.0 },  { lmf, 100.0, 200.0 },    { lmf, 5000.0, 3000.0 },
-        { hmf, 100.0, 400.0 },   { hmf, 9000.0, 6000.0 }, { hf, 500.0, 900.0 },    { hf, 20000.0, 13000.0 },
-        { hf, std::nan (""), 900.0 },
+        { lf, 20.0, 40.0 },      { lf, 1000.0, 600.0 },    { lmf, 100.0, 200.0 },
+        { lmf, 5000.0, 3000.0 }, { hmf, 100.0, 400.0 },    { hmf, 9000.0, 6000.0 },
+        { hf, 500.0, 900.0 },    { hf, 20000.0, 13000.0 }, { hf, std::nan (""), 900.0 },
     };
     for (const auto& c : cases)
     {
         const auto eq = makeEq (eqSettings ({ { c.band, c.freq, 3.0 } }));
-        EXPECT_NEAR (std::exp (eq.bands[c.band].logFreq.current), c.expectedFreq, 1.0e-9 * c.expectedFreq) << c.band << " " << c.freq;
+        EXPECT_NEAR (std::exp (eq.bands[c.band].logFreq.current), c.expectedFreq, 1.0e-9 * c.expectedFreq)
+            << c.band << " " << c.freq;
     }
 
     auto s = eqSettings ({ { lmf, 1000.0, 40.0 }, { hmf, 2000.0, -99.0 } });
@@ -385,7 +392,8 @@ TEST (EqSection, FrequencyGlidesAreLogarithmic)
     eq.process (x.data(), nullptr, (int) x.size(), 0);
     const auto& band = eq.bands[lmf];
     EXPECT_NEAR (std::exp (band.logFreq.current), std::sqrt (200.0 * 3000.0), 1.0e-6);
-    const auto expected = toSvfCoefficients (designSecondOrder (PrototypeKind::bell, std::exp (band.logFreq.current), bellQ (6.0), 6.0, 48000.0));
+    const auto expected = toSvfCoefficients (
+        designSecondOrder (PrototypeKind::bell, std::exp (band.logFreq.current), bellQ (6.0), 6.0, 48000.0));
     EXPECT_TRUE (sameCoefficients (band.coeffs[1], expected));
 
     std::vector<double> rest (30 * 32 + 1, 0.1);
@@ -420,7 +428,7 @@ TEST (EqSection, EveryBandIsStableAtEveryRate)
         bool bell;
         double low, high;
     };
-    const Kind kinds[] = { { lf, false, 40.0, 600.0 },   { lf, true, 40.0, 600.0 },   { lmf, false, 200.0, 3000.0 },
+    const Kind kinds[] = { { lf, false, 40.0, 600.0 },    { lf, true, 40.0, 600.0 },     { lmf, false, 200.0, 3000.0 },
                            { hmf, false, 400.0, 6000.0 }, { hf, false, 900.0, 13000.0 }, { hf, true, 900.0, 13000.0 } };
     const auto input = noise (1024, 12);
     int kept = 0;
@@ -440,7 +448,8 @@ TEST (EqSection, EveryBandIsStableAtEveryRate)
                     auto eq = makeEq (eqSettings ({ { k.band, f, g, k.bell } }), fs);
                     const auto& band = eq.bands[k.band];
                     const auto& c = band.coeffs[band.slot];
-                    ASSERT_LT (maxPoleRadius (c), 1.0) << "fs " << fs << " band " << k.band << " bell " << k.bell << " f " << f << " g " << g;
+                    ASSERT_LT (maxPoleRadius (c), 1.0)
+                        << "fs " << fs << " band " << k.band << " bell " << k.bell << " f " << f << " g " << g;
 
                     auto x = input;
                     x[0] = 1.0;
@@ -448,10 +457,12 @@ TEST (EqSection, EveryBandIsStableAtEveryRate)
                     double peak = 0.0;
                     for (const double y : x)
                         peak = std::isfinite (y) ? std::max (peak, std::abs (y)) : HUGE_VAL;
-                    ASSERT_LT (peak, 30.0) << "fs " << fs << " band " << k.band << " bell " << k.bell << " f " << f << " g " << g;
+                    ASSERT_LT (peak, 30.0)
+                        << "fs " << fs << " band " << k.band << " bell " << k.bell << " f " << f << " g " << g;
 
                     const bool bell = k.bell || k.band == lmf || k.band == hmf;
-                    const auto kind = bell ? PrototypeKind::bell : (k.band == lf ? PrototypeKind::lowShelf : PrototypeKind::highShelf);
+                    const auto kind = bell ? PrototypeKind::bell
+                                           : (k.band == lf ? PrototypeKind::lowShelf : PrototypeKind::highShelf);
                     if (! bell || f <= 0.49 * fs)
                     {
                         const double q = bell ? bellQ (g) : 0.7071067811865476;
@@ -475,10 +486,8 @@ TEST (EqSection, CutsNearAndAboveNyquistStayBounded)
         BandSetting band;
     };
     const Case cases[] = {
-        { 22050.0, { hf, 13000.0, -15.0, true } },
-        { 16000.0, { hf, 9650.0, -6.0, true } },
-        { 8000.0, { hmf, 6000.0, -15.0 } },
-        { 8000.0, { lmf, 3000.0, -15.0 } },
+        { 22050.0, { hf, 13000.0, -15.0, true } }, { 16000.0, { hf, 9650.0, -6.0, true } },
+        { 8000.0, { hmf, 6000.0, -15.0 } },        { 8000.0, { lmf, 3000.0, -15.0 } },
         { 22050.0, { hf, 13000.0, -15.0 } },
     };
     for (const auto& c : cases)

@@ -127,26 +127,31 @@ TEST (FilterDesign, RefinementWeightFollowsItsBreakpoints)
     {
         PrototypeKind kind;
         double f0, fs;
-        enum { none, full, partial } weight;
+        enum
+        {
+            none,
+            full,
+            partial
+        } weight;
     };
     const Case cases[] = {
-        { PrototypeKind::bell, 1000.0, 48000.0, Case::none },       // f0/fs below 0.03
-        { PrototypeKind::bell, 1440.0, 48000.0, Case::none },       // exactly 0.03
-        { PrototypeKind::bell, 1920.0, 48000.0, Case::partial },    // 0.04
-        { PrototypeKind::bell, 2400.0, 48000.0, Case::full },       // exactly 0.05
+        { PrototypeKind::bell, 1000.0, 48000.0, Case::none },    // f0/fs below 0.03
+        { PrototypeKind::bell, 1440.0, 48000.0, Case::none },    // exactly 0.03
+        { PrototypeKind::bell, 1920.0, 48000.0, Case::partial }, // 0.04
+        { PrototypeKind::bell, 2400.0, 48000.0, Case::full },    // exactly 0.05
         { PrototypeKind::bell, 10000.0, 48000.0, Case::full },
         { PrototypeKind::highShelf, 10000.0, 44100.0, Case::full },
-        { PrototypeKind::bell, 22080.0, 48000.0, Case::full },      // exactly 0.46
-        { PrototypeKind::bell, 22560.0, 48000.0, Case::partial },   // 0.47
-        { PrototypeKind::bell, 23040.0, 48000.0, Case::none },      // exactly 0.48
-        { PrototypeKind::lowShelf, 5000.0, 80000.0, Case::none },   // band top at 0.25 fs
+        { PrototypeKind::bell, 22080.0, 48000.0, Case::full },    // exactly 0.46
+        { PrototypeKind::bell, 22560.0, 48000.0, Case::partial }, // 0.47
+        { PrototypeKind::bell, 23040.0, 48000.0, Case::none },    // exactly 0.48
+        { PrototypeKind::lowShelf, 5000.0, 80000.0, Case::none }, // band top at 0.25 fs
         { PrototypeKind::bell, 10000.0, 96000.0, Case::none },
-        { PrototypeKind::bell, 10000.0, 72000.0, Case::partial },   // band top at 0.278 fs
-        { PrototypeKind::lowPass, 1000.0, 48000.0, Case::none },    // 12 f0 = 0.25 fs
+        { PrototypeKind::bell, 10000.0, 72000.0, Case::partial }, // band top at 0.278 fs
+        { PrototypeKind::lowPass, 1000.0, 48000.0, Case::none },  // 12 f0 = 0.25 fs
         { PrototypeKind::lowPass, 1100.0, 48000.0, Case::partial },
-        { PrototypeKind::lowPass, 1200.0, 48000.0, Case::full },    // 12 f0 = 0.30 fs
+        { PrototypeKind::lowPass, 1200.0, 48000.0, Case::full }, // 12 f0 = 0.30 fs
         { PrototypeKind::lowPass, 15000.0, 48000.0, Case::full },
-        { PrototypeKind::lowPass, 5000.0, 96000.0, Case::none },    // band top 20 kHz
+        { PrototypeKind::lowPass, 5000.0, 96000.0, Case::none }, // band top 20 kHz
     };
 
     for (const auto& tc : cases)

@@ -76,11 +76,9 @@ TEST (FilterSection, EachFilterIsThreeDecibelsDownAtItsCutOff)
         double fs, hpf, lpf, probe;
     };
     const Case cases[] = {
-        { 48000.0, 25.0, 25000.0, 25.0 },    { 48000.0, 100.0, 25000.0, 100.0 },
-        { 44100.0, 3150.0, 25000.0, 3150.0 }, { 96000.0, 1000.0, 25000.0, 1000.0 },
-        { 48000.0, 20.0, 160.0, 160.0 },     { 48000.0, 20.0, 2000.0, 2000.0 },
-        { 44100.0, 20.0, 12000.0, 12000.0 }, { 48000.0, 20.0, 20000.0, 20000.0 },
-        { 192000.0, 20.0, 20000.0, 20000.0 },
+        { 48000.0, 25.0, 25000.0, 25.0 },     { 48000.0, 100.0, 25000.0, 100.0 },  { 44100.0, 3150.0, 25000.0, 3150.0 },
+        { 96000.0, 1000.0, 25000.0, 1000.0 }, { 48000.0, 20.0, 160.0, 160.0 },     { 48000.0, 20.0, 2000.0, 2000.0 },
+        { 44100.0, 20.0, 12000.0, 12000.0 },  { 48000.0, 20.0, 20000.0, 20000.0 }, { 192000.0, 20.0, 20000.0, 20000.0 },
     };
     for (const auto& tc : cases)
     {
@@ -131,8 +129,10 @@ TEST (FilterSection, OffPositionsTakeEachFilterOut)
         bool enabled, hpOn, lpOn;
     };
     const Case cases[] = {
-        { 24.9, 20001.0, false, false, false }, { 25.0, 20001.0, true, true, false },
-        { 24.9, 20000.0, true, false, true },   { 25.0, 20000.0, true, true, true },
+        { 24.9, 20001.0, false, false, false },
+        { 25.0, 20001.0, true, true, false },
+        { 24.9, 20000.0, true, false, true },
+        { 25.0, 20000.0, true, true, true },
     };
     for (const auto& tc : cases)
     {
@@ -193,7 +193,8 @@ TEST (FilterSection, CutOffGlidesOnALogScaleOverFortyMilliseconds)
     EXPECT_NEAR (std::exp (section.hpFilter.logFreq.current), std::sqrt (100.0 * 1000.0), 1e-9);
 
     // The coefficients follow the ramp tick by tick.
-    const auto expected = toSvfCoefficients (designPassBiquad (true, std::exp (section.hpFilter.logFreq.current), 48000.0));
+    const auto expected = toSvfCoefficients (
+        designPassBiquad (true, std::exp (section.hpFilter.logFreq.current), 48000.0));
     EXPECT_EQ (section.hpFilter.coeffs.m0, expected.m0);
     EXPECT_EQ (section.hpFilter.coeffs.a1, expected.a1);
 

@@ -61,7 +61,7 @@ TEST (GateSection, OpensAtTheThresholdAndClosesFourDecibelsLower)
         { false, -42.0, false }, // inside the hysteresis band a closed gate stays closed
         { true, -42.0, true },   // ... and an open one stays open
         { true, -43.9, true },
-        { true, -44.2, false },  // below the close threshold it closes once the hold has run out
+        { true, -44.2, false }, // below the close threshold it closes once the hold has run out
     };
 
     for (const auto& c : cases)
@@ -226,10 +226,10 @@ TEST (GateSection, SwitchedInFromFullyOffStartsClosedAtTheFloor)
 TEST (GateSection, SettingsAreClampedToTheirRanges)
 {
     auto gate = makeGate (gateSettings (std::nan (""), 200.0, 0.0, -3.0, 1.0e9));
-    EXPECT_DOUBLE_EQ (gate.openThreshold, 1.0e-4);              // -80 dB
+    EXPECT_DOUBLE_EQ (gate.openThreshold, 1.0e-4); // -80 dB
     EXPECT_DOUBLE_EQ (gate.closeThreshold, dbToGain (-84.0));
-    EXPECT_DOUBLE_EQ (gate.floor, 1.0e-4);                      // 80 dB
-    EXPECT_DOUBLE_EQ (gate.attackStep, (1.0 - 1.0e-4) / 4.8);   // 0.1 ms
+    EXPECT_DOUBLE_EQ (gate.floor, 1.0e-4);                    // 80 dB
+    EXPECT_DOUBLE_EQ (gate.attackStep, (1.0 - 1.0e-4) / 4.8); // 0.1 ms
     EXPECT_EQ (gate.holdSamples, 0);
     EXPECT_DOUBLE_EQ (gate.releaseFactor, std::pow (10.0, -80.0 / 96000.0 / 20.0)); // 2000 ms
 

@@ -14,9 +14,8 @@ double responseDb (const KWeightingFilters& k, double f, double fs)
 {
     const auto z1 = std::polar (1.0, -2.0 * M_PI * f / fs);
     const auto z2 = z1 * z1;
-    auto stage = [&] (const KWeightingBiquad& b) {
-        return (b.b0 + b.b1 * z1 + b.b2 * z2) / (1.0 + b.a1 * z1 + b.a2 * z2);
-    };
+    auto stage = [&] (const KWeightingBiquad& b)
+    { return (b.b0 + b.b1 * z1 + b.b2 * z2) / (1.0 + b.a1 * z1 + b.a2 * z2); };
     return 20.0 * std::log10 (std::abs (stage (k.shelf) * stage (k.highPass)));
 }
 } // namespace

@@ -15,12 +15,18 @@ using namespace tarnwick;
 
 extern template void vectormaths::LogKernel::operator()<xsimd::avx512bw> (xsimd::avx512bw, double*, int) const noexcept;
 extern template void vectormaths::ExpKernel::operator()<xsimd::avx512bw> (xsimd::avx512bw, double*, int) const noexcept;
-extern template void vectormaths::LogCoshKernel::operator()<xsimd::avx512bw> (xsimd::avx512bw, double*, int) const noexcept;
-extern template void SagShaperKernel::operator()<xsimd::avx512bw> (xsimd::avx512bw, const SagShaperSpan&) const noexcept;
-extern template void vectormaths::LogKernel::operator()<xsimd::fma3<xsimd::avx2>> (xsimd::fma3<xsimd::avx2>, double*, int) const noexcept;
-extern template void vectormaths::ExpKernel::operator()<xsimd::fma3<xsimd::avx2>> (xsimd::fma3<xsimd::avx2>, double*, int) const noexcept;
-extern template void vectormaths::LogCoshKernel::operator()<xsimd::fma3<xsimd::avx2>> (xsimd::fma3<xsimd::avx2>, double*, int) const noexcept;
-extern template void SagShaperKernel::operator()<xsimd::fma3<xsimd::avx2>> (xsimd::fma3<xsimd::avx2>, const SagShaperSpan&) const noexcept;
+extern template void vectormaths::LogCoshKernel::operator()<xsimd::avx512bw> (xsimd::avx512bw, double*,
+                                                                              int) const noexcept;
+extern template void SagShaperKernel::operator()<xsimd::avx512bw> (xsimd::avx512bw,
+                                                                   const SagShaperSpan&) const noexcept;
+extern template void vectormaths::LogKernel::operator()<xsimd::fma3<xsimd::avx2>> (xsimd::fma3<xsimd::avx2>, double*,
+                                                                                   int) const noexcept;
+extern template void vectormaths::ExpKernel::operator()<xsimd::fma3<xsimd::avx2>> (xsimd::fma3<xsimd::avx2>, double*,
+                                                                                   int) const noexcept;
+extern template void vectormaths::LogCoshKernel::operator()<xsimd::fma3<xsimd::avx2>> (xsimd::fma3<xsimd::avx2>,
+                                                                                       double*, int) const noexcept;
+extern template void SagShaperKernel::operator()<xsimd::fma3<xsimd::avx2>> (xsimd::fma3<xsimd::avx2>,
+                                                                            const SagShaperSpan&) const noexcept;
 extern template void vectormaths::LogKernel::operator()<xsimd::sse2> (xsimd::sse2, double*, int) const noexcept;
 extern template void vectormaths::ExpKernel::operator()<xsimd::sse2> (xsimd::sse2, double*, int) const noexcept;
 extern template void vectormaths::LogCoshKernel::operator()<xsimd::sse2> (xsimd::sse2, double*, int) const noexcept;
@@ -50,34 +56,38 @@ double relativeError (double got, double expected)
 
 TEST (SpanKernels, everyBuildComputesTheFunctionsOfTheCLibraryToRounding)
 {
-    forEachRunnableSet ([] (auto arch)
-    {
-        for (const int n : lengths)
+    forEachRunnableSet (
+        [] (auto arch)
         {
-            std::vector<double> args ((size_t) n);
-            for (int i = 0; i < n; ++i)
-                args[(size_t) i] = 0.37 * (i + 1) * (i % 2 == 0 ? 1.0 : 0.01); // 0.0037 to 24
-
-            auto values = args;
-            vectormaths::LogKernel {}(arch, values.data(), n);
-            for (int i = 0; i < n; ++i)
-                EXPECT_LT (relativeError (values[(size_t) i], std::log (args[(size_t) i])), 1e-14) << arch.name() << " log";
-
-            values = args;
-            vectormaths::ExpKernel {}(arch, values.data(), n);
-            for (int i = 0; i < n; ++i)
-                EXPECT_LT (relativeError (values[(size_t) i], std::exp (args[(size_t) i])), 1e-14) << arch.name() << " exp";
-
-            values = args;
-            vectormaths::LogCoshKernel {}(arch, values.data(), n);
-            for (int i = 0; i < n; ++i)
+            for (const int n : lengths)
             {
-                const double u = args[(size_t) i];
-                const double expected = u + std::log1p (std::exp (-2.0 * u)) - 0.6931471805599453;
-                EXPECT_NEAR (values[(size_t) i], expected, 1e-15 * std::max (1.0, u)) << arch.name() << " log cosh " << u;
+                std::vector<double> args ((size_t) n);
+                for (int i = 0; i < n; ++i)
+                    args[(size_t) i] = 0.37 * (i + 1) * (i % 2 == 0 ? 1.0 : 0.01); // 0.0037 to 24
+
+                auto values = args;
+                vectormaths::LogKernel {}(arch, values.data(), n);
+                for (int i = 0; i < n; ++i)
+                    EXPECT_LT (relativeError (values[(size_t) i], std::log (args[(size_t) i])), 1e-14)
+                        << arch.name() << " log";
+
+                values = args;
+                vectormaths::ExpKernel {}(arch, values.data(), n);
+                for (int i = 0; i < n; ++i)
+                    EXPECT_LT (relativeError (values[(size_t) i], std::exp (args[(size_t) i])), 1e-14)
+                        << arch.name() << " exp";
+
+                values = args;
+                vectormaths::LogCoshKernel {}(arch, values.data(), n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const double u = args[(size_t) i];
+                    const double expected = u + std::log1p (std::exp (-2.0 * u)) - 0.6931471805599453;
+                    EXPECT_NEAR (values[(size_t) i], expected, 1e-15 * std::max (1.0, u))
+                        << arch.name() << " log cosh " << u;
+                }
             }
-        }
-    });
+        });
 }
 
 // A span of stage 3 with steps large and tiny (the midpoint limit), both signs, sagging ceilings.
@@ -86,8 +96,12 @@ struct SagSpanData
     std::vector<double> shaped, deadZone, up, down, knee, out;
 
     SagSpanData (int values, int width)
-        : shaped ((size_t) (values + width)), deadZone ((size_t) (values + width)), up ((size_t) values),
-          down ((size_t) values), knee ((size_t) values), out ((size_t) values)
+        : shaped ((size_t) (values + width)),
+          deadZone ((size_t) (values + width)),
+          up ((size_t) values),
+          down ((size_t) values),
+          knee ((size_t) values),
+          out ((size_t) values)
     {
         for (size_t i = 0; i < shaped.size(); ++i)
         {
@@ -131,14 +145,15 @@ TEST (SpanKernels, everyBuildShapesStageThreeAlike)
             SagSpanData reference (values, width);
             SagShaperKernel {}(xsimd::sse2 {}, reference.span (values, width));
 
-            forEachRunnableSet ([&] (auto arch)
-            {
-                SagSpanData data (values, width);
-                SagShaperKernel {}(arch, data.span (values, width));
-                for (int i = 0; i < values; ++i)
-                    EXPECT_NEAR (data.out[(size_t) i], reference.out[(size_t) i], 1e-13)
-                        << arch.name() << ", " << values << " values, value " << i;
-            });
+            forEachRunnableSet (
+                [&] (auto arch)
+                {
+                    SagSpanData data (values, width);
+                    SagShaperKernel {}(arch, data.span (values, width));
+                    for (int i = 0; i < values; ++i)
+                        EXPECT_NEAR (data.out[(size_t) i], reference.out[(size_t) i], 1e-13)
+                            << arch.name() << ", " << values << " values, value " << i;
+                });
         }
     }
 }

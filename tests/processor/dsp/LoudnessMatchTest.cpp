@@ -135,7 +135,8 @@ struct ReseedCase
     double held;
 };
 
-class ReseedAutoMatch : public ::testing::TestWithParam<ReseedCase> {};
+class ReseedAutoMatch : public ::testing::TestWithParam<ReseedCase>
+{};
 
 TEST_P (ReseedAutoMatch, restartsFromTheRestoredValueClampedToEighteenDb)
 {

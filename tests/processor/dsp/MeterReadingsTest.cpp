@@ -16,7 +16,8 @@ struct GateCase
     double readingDb;
 };
 
-class GateReading : public ::testing::TestWithParam<GateCase> {};
+class GateReading : public ::testing::TestWithParam<GateCase>
+{};
 } // namespace
 
 // A gate closed at a floor of -30 dB: the reading fades out as the signal falls from -60 dB

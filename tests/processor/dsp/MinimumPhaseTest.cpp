@@ -49,7 +49,8 @@ TEST (MinimumPhase, ReflectsRootsOutsideTheUnitCircleKeepingTheMagnitude)
         EXPECT_LE (maxRootRadius (m.b0, m.b1, m.b2), 1.0 + 1.0e-12);
         EXPECT_LT (maxRootRadius (1.0, m.a1, m.a2), 1.0);
         for (double w = 0.0; w <= 3.1416; w += 0.05)
-            EXPECT_NEAR (std::abs (responseAt (m, w)), std::abs (responseAt (c, w)), 1.0e-9 * std::abs (responseAt (c, w)))
+            EXPECT_NEAR (std::abs (responseAt (m, w)), std::abs (responseAt (c, w)),
+                         1.0e-9 * std::abs (responseAt (c, w)))
                 << "w " << w;
         EXPECT_NEAR (responseAt (m, 0.0).real(), responseAt (c, 0.0).real(), 1.0e-9 * std::abs (responseAt (c, 0.0)));
     }

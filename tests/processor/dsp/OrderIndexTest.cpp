@@ -13,9 +13,8 @@ TEST (OrderIndex, DecodesTheLexicographicRank)
         int index;
         Permutation permutation;
     } cases[] = {
-        { 0, { 0, 1, 2, 3, 4 } },   { 1, { 0, 1, 2, 4, 3 } },   { 2, { 0, 1, 3, 2, 4 } },
-        { 24, { 1, 0, 2, 3, 4 } },  { 57, { 2, 1, 3, 4, 0 } },  { 91, { 3, 4, 0, 2, 1 } },
-        { 118, { 4, 3, 2, 0, 1 } }, { 119, { 4, 3, 2, 1, 0 } },
+        { 0, { 0, 1, 2, 3, 4 } },  { 1, { 0, 1, 2, 4, 3 } },  { 2, { 0, 1, 3, 2, 4 } },   { 24, { 1, 0, 2, 3, 4 } },
+        { 57, { 2, 1, 3, 4, 0 } }, { 91, { 3, 4, 0, 2, 1 } }, { 118, { 4, 3, 2, 0, 1 } }, { 119, { 4, 3, 2, 1, 0 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (orderToPermutation (c.index), c.permutation) << "index " << c.index;

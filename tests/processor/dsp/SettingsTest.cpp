@@ -51,7 +51,7 @@ TEST (ReadSettings, RoundsIndicesHalfToEvenAndClamps)
         int order;
         int stage;
     } cases[] = {
-        { 0.5f, 0, 0 },  { 1.5f, 2, 2 },    { 2.5f, 2, 2 },      { 1.49f, 1, 1 },
+        { 0.5f, 0, 0 },  { 1.5f, 2, 2 },     { 2.5f, 2, 2 },     { 1.49f, 1, 1 },
         { -3.0f, 0, 0 }, { 118.5f, 118, 2 }, { 1.0e9f, 119, 2 }, { -1.0e30f, 0, 0 },
     };
     for (const auto& c : cases)

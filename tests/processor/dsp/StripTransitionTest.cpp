@@ -16,8 +16,8 @@ namespace
 {
 constexpr double fs = 48000.0;
 constexpr int blockSize = 256;
-constexpr double amplitude = 0.25;  // -12 dBFS
-constexpr double frequency = 50.0;  // a low sine: its own sample-to-sample steps are small
+constexpr double amplitude = 0.25; // -12 dBFS
+constexpr double frequency = 50.0; // a low sine: its own sample-to-sample steps are small
 
 ChannelStripSettings allOut (int order)
 {
@@ -57,10 +57,7 @@ void setSection (ChannelStripSettings& s, int section, bool in)
 // borders count too.
 struct StripRun
 {
-    explicit StripRun (const ChannelStripSettings& s)
-    {
-        engine.prepare (fs, true, s);
-    }
+    explicit StripRun (const ChannelStripSettings& s) { engine.prepare (fs, true, s); }
 
     // Processes one block; returns false when the output was not bit-identical to the input.
     bool block (const ChannelStripSettings& s)

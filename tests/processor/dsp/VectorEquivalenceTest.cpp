@@ -145,7 +145,8 @@ std::vector<Case> cases()
 
     // Order changes: one during a running crossfade (left pending), one back to the order being
     // faded in, then more.
-    all.push_back ({ "reorder crossfades", everySectionIn (1, 0), [done = 0] (ChannelStripSettings& s, int pos) mutable
+    all.push_back ({ "reorder crossfades", everySectionIn (1, 0),
+                     [done = 0] (ChannelStripSettings& s, int pos) mutable
                      {
                          const int orders[] = { 37, 90, 119, 0, 64 };
                          const double times[] = { 1.0, 1.005, 3.0, 3.01, 6.0 };
@@ -156,26 +157,43 @@ std::vector<Case> cases()
 
     // Everything that glides or crossfades inside the sections: stage changes, a shelf/bell
     // switch, cut-off and gain glides, a band to 0 dB and back, sections out and in again.
-    all.push_back ({ "automation", everySectionIn (0, 23), [done = 0] (ChannelStripSettings& s, int pos) mutable
+    all.push_back ({ "automation", everySectionIn (0, 23),
+                     [done = 0] (ChannelStripSettings& s, int pos) mutable
                      {
                          int step = 0;
                          auto at = [&] (double t) { return reached (pos, t, done, ++step); };
-                         if (at (0.5)) s.driveStage = 2;
-                         if (at (0.51)) s.driveStage = 1; // during the stage crossfade: waits
-                         if (at (1.2)) s.eqLfBell = true;
-                         if (at (1.6)) s.hpf = 900.0, s.lpf = 3000.0;
-                         if (at (2.0)) s.drive = 95.0, s.eqFreq[1] = 2000.0;
-                         if (at (2.5)) s.eqGain[2] = 0.0;
-                         if (at (3.0)) s.gateIn = false, s.eqHfBell = true;
-                         if (at (3.5)) s.gateIn = true, s.eqGain[2] = -8.0;
-                         if (at (4.0)) s.driveIn = false, s.compAuto = false;
-                         if (at (4.6)) s.driveIn = true, s.driveStage = 0, s.compAuto = true;
-                         if (at (5.2)) s.filtIn = false, s.compMakeup = 4.0;
-                         if (at (5.8)) s.filtIn = true, s.hpf = 20.0;
-                         if (at (6.5)) s.lpf = 25000.0, s.compRatio = 12.0, s.compAtt = 0.3;
-                         if (at (7.0)) s.drive = 10.0, s.eqIn = false;
-                         if (at (7.5)) s.eqIn = true, s.driveStage = 2;
-                         if (at (8.0)) s.inputDb = 6.0, s.order = 101;
+                         if (at (0.5))
+                             s.driveStage = 2;
+                         if (at (0.51))
+                             s.driveStage = 1; // during the stage crossfade: waits
+                         if (at (1.2))
+                             s.eqLfBell = true;
+                         if (at (1.6))
+                             s.hpf = 900.0, s.lpf = 3000.0;
+                         if (at (2.0))
+                             s.drive = 95.0, s.eqFreq[1] = 2000.0;
+                         if (at (2.5))
+                             s.eqGain[2] = 0.0;
+                         if (at (3.0))
+                             s.gateIn = false, s.eqHfBell = true;
+                         if (at (3.5))
+                             s.gateIn = true, s.eqGain[2] = -8.0;
+                         if (at (4.0))
+                             s.driveIn = false, s.compAuto = false;
+                         if (at (4.6))
+                             s.driveIn = true, s.driveStage = 0, s.compAuto = true;
+                         if (at (5.2))
+                             s.filtIn = false, s.compMakeup = 4.0;
+                         if (at (5.8))
+                             s.filtIn = true, s.hpf = 20.0;
+                         if (at (6.5))
+                             s.lpf = 25000.0, s.compRatio = 12.0, s.compAtt = 0.3;
+                         if (at (7.0))
+                             s.drive = 10.0, s.eqIn = false;
+                         if (at (7.5))
+                             s.eqIn = true, s.driveStage = 2;
+                         if (at (8.0))
+                             s.inputDb = 6.0, s.order = 101;
                      } });
     return all;
 }

@@ -24,7 +24,10 @@ void expectBothStripsHold (const TarnwickProcessor& p, double value)
     }
 }
 
-void restore (TarnwickProcessor& p, const char* autoMatchDb) { restore (p, stateWithAutoMatch (p, autoMatchDb)); }
+void restore (TarnwickProcessor& p, const char* autoMatchDb)
+{
+    restore (p, stateWithAutoMatch (p, autoMatchDb));
+}
 } // namespace
 
 // Each case restores its values (null: a state without the attribute) one after the other, after

@@ -106,8 +106,8 @@ std::vector<RefusedBlock> refusedBlocks()
 
     // An entity that expands to itself sends the parser's entity expansion round for ever, and
     // text after a processing instruction its reading of an element's content.
-    const juce::String selfReferringEntity =
-        "<?xml version=\"1.0\"?><!DOCTYPE STATE [<!ENTITY e \"&e;\">]><STATE>" + param ("drive", "&e;") + "</STATE>";
+    const juce::String selfReferringEntity = "<?xml version=\"1.0\"?><!DOCTYPE STATE [<!ENTITY e \"&e;\">]><STATE>"
+                                             + param ("drive", "&e;") + "</STATE>";
 
     // The last character's lead byte promises a second byte that never comes.
     juce::MemoryBlock cutCharacter;
@@ -135,8 +135,10 @@ std::vector<RefusedBlock> refusedBlocks()
         { "deeply nested elements", binaryBlock (deep) },
         { "deeply nested, quoted closers", binaryBlock (deepSelfClosing) },
         { "self-referring entity", binaryBlock (selfReferringEntity) },
-        { "text after a processing instruction", binaryBlock ("<STATE>" + param ("drive", "80") + "<?pi?>text</STATE>") },
-        { "processing instruction in a broken tag", binaryBlock ("<STATE><PARAM i\"drive=\"0\"/<?xml v=\"1\"?>=\"4\" id=\"hpf\"/></STATE>") },
+        { "text after a processing instruction",
+          binaryBlock ("<STATE>" + param ("drive", "80") + "<?pi?>text</STATE>") },
+        { "processing instruction in a broken tag",
+          binaryBlock ("<STATE><PARAM i\"drive=\"0\"/<?xml v=\"1\"?>=\"4\" id=\"hpf\"/></STATE>") },
         { "character reference cut off by the end", binaryBlock ("<STATE>" + param ("drive", "80") + "&#x4") },
         { "deeply nested behind a broken quote", binaryBlock (stateText ("<a b\">" + repeated ("<a>", 100000))) },
     };
@@ -239,7 +241,7 @@ TEST_F (BadStateTest, DuplicateUnknownAndStrayElementsLeaveTheRestApplied)
     setPlain ("gate_thr", -20.0f);
     restore (binaryBlock (text));
 
-    EXPECT_FLOAT_EQ (plain ("drive"), 90.0f); // the tree is read in order: the last one counts
+    EXPECT_FLOAT_EQ (plain ("drive"), 90.0f);     // the tree is read in order: the last one counts
     EXPECT_FLOAT_EQ (plain ("gate_thr"), -50.0f); // present without a value: its default
     EXPECT_FLOAT_EQ (plain ("lpf"), 1000.0f);
     EXPECT_FLOAT_EQ (plain ("input"), -7.0f);
@@ -260,10 +262,10 @@ TEST_F (BadStateTest, AudioStaysFiniteAfterEveryBadRestore)
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     const auto everyThingIn = stateText (param ("drive_in", "1") + param ("filt_in", "1") + param ("gate_in", "1")
-                                         + param ("eq_in", "1") + param ("comp_in", "1") + param ("comp_auto", "1")
-                                         + param ("drive", "nan") + param ("hpf", "-1") + param ("lpf", "1e39")
-                                         + param ("eq_lf_gain", "inf") + param ("comp_ratio", "-4")
-                                         + param ("comp_att", "0") + param ("gate_rel", "-1e30"),
+                                             + param ("eq_in", "1") + param ("comp_in", "1") + param ("comp_auto", "1")
+                                             + param ("drive", "nan") + param ("hpf", "-1") + param ("lpf", "1e39")
+                                             + param ("eq_lf_gain", "inf") + param ("comp_ratio", "-4")
+                                             + param ("comp_att", "0") + param ("gate_rel", "-1e30"),
                                          " autoMatchDb=\"nan\"");
     restore (binaryBlock (everyThingIn));
 

@@ -13,11 +13,39 @@ using namespace ParameterText;
 namespace
 {
 // Texts a host or a user may type that hold no usable number, or one beyond every range.
-const char* const badTexts[] = { "nan", "-nan", "NaN dB", "inf", "-inf", "Infinity", "1e999", "-1e999", "1e39",
-                                 "-1e39", "1e38 k", "1e38s", "-5", "-5 kHz", "0", "", "   ", "k", "s", "off", "-",
-                                 ".", "e10", "0x1p200", "99999999999999999999999 Hz", "-99999999999999999999999",
-                                 "12222222223222e2392222222", "20e0220207002020700", "1e-0220207002020700", "yes", "FALSE",
-                                 "2", "Off" };
+const char* const badTexts[] = { "nan",
+                                 "-nan",
+                                 "NaN dB",
+                                 "inf",
+                                 "-inf",
+                                 "Infinity",
+                                 "1e999",
+                                 "-1e999",
+                                 "1e39",
+                                 "-1e39",
+                                 "1e38 k",
+                                 "1e38s",
+                                 "-5",
+                                 "-5 kHz",
+                                 "0",
+                                 "",
+                                 "   ",
+                                 "k",
+                                 "s",
+                                 "off",
+                                 "-",
+                                 ".",
+                                 "e10",
+                                 "0x1p200",
+                                 "99999999999999999999999 Hz",
+                                 "-99999999999999999999999",
+                                 "12222222223222e2392222222",
+                                 "20e0220207002020700",
+                                 "1e-0220207002020700",
+                                 "yes",
+                                 "FALSE",
+                                 "2",
+                                 "Off" };
 } // namespace
 
 TEST (BadTextTest, EveryParameterReadsEveryTextAsAValueInItsRange)
@@ -49,7 +77,8 @@ TEST (BadTextTest, EveryParameterReadsEveryTextAsAValueInItsRange)
 TEST (BadTextTest, ParsersGiveFiniteNumbers)
 {
     using Parse = float (*) (const juce::String&);
-    const Parse parsers[] = { leadingNumber, hertzFromText, timeFromText, highPassFromText, lowPassFromText, faderFromText };
+    const Parse parsers[] = { leadingNumber,    hertzFromText,   timeFromText,
+                              highPassFromText, lowPassFromText, faderFromText };
 
     for (const auto parse : parsers)
         for (const auto* text : badTexts)

@@ -23,7 +23,8 @@ TEST (ConcurrencyTest, AudioRunsWhileTheHostSavesRestoresAutomatesAndReadsMeters
     processor.prepareToPlay (48000.0, 256);
 
     auto& parameters = processor.getParameters();
-    auto setPlain = [&] (const char* id, float value) {
+    auto setPlain = [&] (const char* id, float value)
+    {
         auto* parameter = processor.parameters.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     };
@@ -45,25 +46,27 @@ TEST (ConcurrencyTest, AudioRunsWhileTheHostSavesRestoresAutomatesAndReadsMeters
     std::atomic<int> blocks { 0 };
     std::atomic<bool> audioFinite { true };
 
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (1);
-        while (! stop.load())
+    std::thread audio (
+        [&]
         {
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            juce::Random random (1);
+            while (! stop.load())
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        buffer.setSample (channel, i, random.nextFloat() - 0.5f);
 
-            processor.processBlock (buffer, midi);
+                processor.processBlock (buffer, midi);
 
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    if (! std::isfinite (buffer.getSample (channel, i)))
-                        audioFinite = false;
-            blocks.fetch_add (1);
-        }
-    });
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        if (! std::isfinite (buffer.getSample (channel, i)))
+                            audioFinite = false;
+                blocks.fetch_add (1);
+            }
+        });
 
     juce::Random random (2);
     bool metersSound = true;

@@ -19,7 +19,8 @@ void expectTexts (Function function, std::initializer_list<std::pair<float, cons
 }
 
 template <typename Function>
-void expectParses (Function function, std::initializer_list<std::pair<const char*, float>> cases, float tolerance = 1.0e-6f)
+void expectParses (Function function, std::initializer_list<std::pair<const char*, float>> cases,
+                   float tolerance = 1.0e-6f)
 {
     for (const auto& [text, value] : cases)
         EXPECT_NEAR (function (text), value, tolerance) << "text \"" << text << "\"";
@@ -35,7 +36,11 @@ juce::RangedAudioParameter& parameter (TarnwickProcessor& p, const char* id)
 
 TEST (ParameterTexts, ValuesToText)
 {
-    expectTexts (decibelText, { { 0.04f, "0.0 dB" }, { -0.04f, "0.0 dB" }, { 0.05f, "+0.1 dB" }, { -3.0f, "-3.0 dB" }, { 12.0f, "+12.0 dB" } });
+    expectTexts (decibelText, { { 0.04f, "0.0 dB" },
+                                { -0.04f, "0.0 dB" },
+                                { 0.05f, "+0.1 dB" },
+                                { -3.0f, "-3.0 dB" },
+                                { 12.0f, "+12.0 dB" } });
     expectTexts (hertzText, { { 999.4f, "999 Hz" },
                               { 999.6f, "1000 Hz" },
                               { 1000.0f, "1.00 kHz" },
@@ -43,21 +48,46 @@ TEST (ParameterTexts, ValuesToText)
                               { 9999.0f, "10.00 kHz" },
                               { 10000.0f, "10.0 kHz" },
                               { 12500.0f, "12.5 kHz" } });
-    expectTexts (timeText, { { 0.5f, "0.5 ms" }, { 9.96f, "10.0 ms" }, { 10.0f, "10 ms" }, { 999.7f, "1000 ms" }, { 1000.0f, "1.00 s" }, { 2000.0f, "2.00 s" } });
+    expectTexts (timeText, { { 0.5f, "0.5 ms" },
+                             { 9.96f, "10.0 ms" },
+                             { 10.0f, "10 ms" },
+                             { 999.7f, "1000 ms" },
+                             { 1000.0f, "1.00 s" },
+                             { 2000.0f, "2.00 s" } });
     expectTexts (highPassText, { { 24.99f, "Off" }, { 25.0f, "25 Hz" }, { 3150.0f, "3.15 kHz" } });
     expectTexts (lowPassText, { { 20000.0f, "20.0 kHz" }, { 20001.0f, "Off" }, { 25000.0f, "Off" } });
-    expectTexts (ratioText, { { 1.0f, "1:1" }, { 1.04f, "1:1" }, { 2.5f, "2.5:1" }, { 4.0f, "4:1" }, { 9.96f, "10:1" }, { 12.4f, "12:1" }, { 20.0f, "20:1" } });
-    expectTexts (faderText, { { 1.0f, "+10.0 dB" }, { 0.875f, "+5.0 dB" }, { 0.75f, "0.0 dB" }, { 0.5f, "-10.6 dB" }, { 0.0348f, "-inf dB" }, { 0.0f, "-inf dB" } });
+    expectTexts (ratioText, { { 1.0f, "1:1" },
+                              { 1.04f, "1:1" },
+                              { 2.5f, "2.5:1" },
+                              { 4.0f, "4:1" },
+                              { 9.96f, "10:1" },
+                              { 12.4f, "12:1" },
+                              { 20.0f, "20:1" } });
+    expectTexts (faderText, { { 1.0f, "+10.0 dB" },
+                              { 0.875f, "+5.0 dB" },
+                              { 0.75f, "0.0 dB" },
+                              { 0.5f, "-10.6 dB" },
+                              { 0.0348f, "-inf dB" },
+                              { 0.0f, "-inf dB" } });
     expectTexts (driveText, { { 42.0f, "42.0" }, { 0.0f, "0.0" } });
 }
 
 TEST (ParameterTexts, TextToValues)
 {
-    expectParses (hertzFromText, { { "1.2k", 1200.0f }, { "1.2 kHz", 1200.0f }, { "1.2 KHZ", 1200.0f }, { "440", 440.0f }, { "abc", 0.0f } });
-    expectParses (timeFromText, { { "1.5 s", 1500.0f }, { "1.5S", 1500.0f }, { "20 ms", 20.0f }, { "20", 20.0f }, { " 2 s ", 2000.0f } });
+    expectParses (
+        hertzFromText,
+        { { "1.2k", 1200.0f }, { "1.2 kHz", 1200.0f }, { "1.2 KHZ", 1200.0f }, { "440", 440.0f }, { "abc", 0.0f } });
+    expectParses (
+        timeFromText,
+        { { "1.5 s", 1500.0f }, { "1.5S", 1500.0f }, { "20 ms", 20.0f }, { "20", 20.0f }, { " 2 s ", 2000.0f } });
     expectParses (highPassFromText, { { "OFF", 20.0f }, { "off", 20.0f }, { "100 Hz", 100.0f } });
     expectParses (lowPassFromText, { { "Off", 25000.0f }, { "5k", 5000.0f } });
-    expectParses (faderFromText, { { "0", 0.75f }, { "+3 dB", 0.825f }, { "12", 1.0f }, { "-6", 0.595746f }, { "-inf", 0.0f }, { "INF", 0.0f } });
+    expectParses (faderFromText, { { "0", 0.75f },
+                                   { "+3 dB", 0.825f },
+                                   { "12", 1.0f },
+                                   { "-6", 0.595746f },
+                                   { "-inf", 0.0f },
+                                   { "INF", 0.0f } });
 }
 
 TEST (ParameterTexts, FaderParseInvertsTheLawBetweenMinus80AndPlus10)
@@ -167,7 +197,8 @@ TEST (ParameterLayout, HasTheThirtyThreeParametersInHostOrder)
         EXPECT_EQ (p->getLabel(), e.label);
         EXPECT_EQ (p->getNormalisableRange().start, e.start);
         EXPECT_EQ (p->getNormalisableRange().end, e.end);
-        EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), e.defaultValue, 1.0e-6f * std::max (1.0f, e.defaultValue));
+        EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), e.defaultValue,
+                     1.0e-6f * std::max (1.0f, e.defaultValue));
         EXPECT_EQ (p->getText (p->getDefaultValue(), 1024), e.defaultText);
         EXPECT_TRUE (p->isAutomatable());
         EXPECT_FALSE (p->isMetaParameter());
@@ -177,7 +208,9 @@ TEST (ParameterLayout, HasTheThirtyThreeParametersInHostOrder)
     for (const auto& raw : parameterTable)
     {
         auto& p = parameter (processor, raw.id);
-        EXPECT_NEAR (p.convertFrom0to1 (p.getDefaultValue()), raw.defaultValue, 1.0e-6f * std::max (1.0f, raw.defaultValue)) << raw.id;
+        EXPECT_NEAR (p.convertFrom0to1 (p.getDefaultValue()), raw.defaultValue,
+                     1.0e-6f * std::max (1.0f, raw.defaultValue))
+            << raw.id;
     }
 }
 
@@ -208,14 +241,17 @@ TEST (ParameterLayout, TypedTextsAreParsedAndClampedByTheParameter)
         const char* text;
         float value;
     } cases[] = {
-        { "hpf", "50k", 3150.0f },     { "hpf", "no digits", 20.0f }, { "input", "no digits", 0.0f },
-        { "comp_ratio", "4:1", 4.0f }, { "comp_ratio", "x", 1.0f },   { "gate_att", "x", 0.1f },
-        { "drive_stage", "3", 2.0f },  { "comp_in", "on", 1.0f },     { "comp_in", "false", 0.0f },
-        { "order", "eq > comp > drive > gate > filters", 91.0f },     { "lpf", "off", 25000.0f },
+        { "hpf", "50k", 3150.0f },      { "hpf", "no digits", 20.0f },
+        { "input", "no digits", 0.0f }, { "comp_ratio", "4:1", 4.0f },
+        { "comp_ratio", "x", 1.0f },    { "gate_att", "x", 0.1f },
+        { "drive_stage", "3", 2.0f },   { "comp_in", "on", 1.0f },
+        { "comp_in", "false", 0.0f },   { "order", "eq > comp > drive > gate > filters", 91.0f },
+        { "lpf", "off", 25000.0f },
     };
     for (const auto& c : cases)
     {
         auto& p = parameter (processor, c.id);
-        EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (c.text)), c.value, 1.0e-2f) << c.id << " \"" << c.text << "\"";
+        EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (c.text)), c.value, 1.0e-2f)
+            << c.id << " \"" << c.text << "\"";
     }
 }

@@ -18,10 +18,14 @@ TEST (Processor, AcceptsMonoAndStereoWithEqualInputAndOutputOnly)
         Set input, output;
         bool accepted;
     } cases[] = {
-        { Set::mono(), Set::mono(), true },          { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },       { Set::stereo(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false }, { Set::quadraphonic(), Set::quadraphonic(), false },
-        { Set::disabled(), Set::stereo(), false },   { Set::stereo(), Set::disabled(), false },
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
     };
 
     TarnwickProcessor p;
@@ -30,7 +34,8 @@ TEST (Processor, AcceptsMonoAndStereoWithEqualInputAndOutputOnly)
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.input);
         layout.outputBuses.add (c.output);
-        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted) << c.input.getDescription() << " -> " << c.output.getDescription();
+        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted)
+            << c.input.getDescription() << " -> " << c.output.getDescription();
     }
 
     juce::AudioProcessor::BusesLayout noBuses;
@@ -123,8 +128,10 @@ TEST (ProcessorState, IsBinaryXmlOfTheParameterTreeWithTheLoudnessMatch)
 
     ASSERT_GT (block.getSize(), 9u);
     const auto* bytes = static_cast<const unsigned char*> (block.getData());
-    const auto magic = (juce::uint32) bytes[0] | (juce::uint32) bytes[1] << 8 | (juce::uint32) bytes[2] << 16 | (juce::uint32) bytes[3] << 24;
-    const auto length = (juce::uint32) bytes[4] | (juce::uint32) bytes[5] << 8 | (juce::uint32) bytes[6] << 16 | (juce::uint32) bytes[7] << 24;
+    const auto magic = (juce::uint32) bytes[0] | (juce::uint32) bytes[1] << 8 | (juce::uint32) bytes[2] << 16
+                       | (juce::uint32) bytes[3] << 24;
+    const auto length = (juce::uint32) bytes[4] | (juce::uint32) bytes[5] << 8 | (juce::uint32) bytes[6] << 16
+                        | (juce::uint32) bytes[7] << 24;
     EXPECT_EQ (magic, 0x21324356u);
     EXPECT_EQ (length + 9u, block.getSize());
     EXPECT_EQ (bytes[block.getSize() - 1], 0);

@@ -17,8 +17,12 @@ namespace
 void randomiseParameters (TarnwickProcessor& p, std::mt19937& random)
 {
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    const float wild[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                           -std::numeric_limits<float>::infinity(), 1.0e30f, -1.0e30f, 1.0e-40f };
+    const float wild[] = { std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           1.0e30f,
+                           -1.0e30f,
+                           1.0e-40f };
 
     for (auto* parameter : p.getParameters())
     {
@@ -40,14 +44,25 @@ void fillHostile (juce::AudioBuffer<float>& buffer, std::mt19937& random)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (c, i, noise (random));
 
-    const float hostile[] = { 1.0e-39f, -1.0e-42f, 1.0e6f, -1.0f, 1.0f, std::numeric_limits<float>::min(),
-                              std::numeric_limits<float>::max(), std::numeric_limits<float>::quiet_NaN(),
-                              std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    const float hostile[] = { 1.0e-39f,
+                              -1.0e-42f,
+                              1.0e6f,
+                              -1.0f,
+                              1.0f,
+                              std::numeric_limits<float>::min(),
+                              std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity() };
     for (const float v : hostile)
-        buffer.setSample ((int) (random() % (unsigned) buffer.getNumChannels()), (int) (random() % (unsigned) buffer.getNumSamples()), v);
+        buffer.setSample ((int) (random() % (unsigned) buffer.getNumChannels()),
+                          (int) (random() % (unsigned) buffer.getNumSamples()), v);
 }
 
-bool isClean (float x) { return std::isfinite (x) && (x == 0.0f || std::abs (x) >= std::numeric_limits<float>::min()); }
+bool isClean (float x)
+{
+    return std::isfinite (x) && (x == 0.0f || std::abs (x) >= std::numeric_limits<float>::min());
+}
 
 void prepare (TarnwickProcessor& p, double rate, int blockSize, int channels)
 {
@@ -112,7 +127,8 @@ TEST (RealTimeSafety, NoNaNInfOrDenormalEverLeavesTheProcessor)
                     for (int c = 0; c < channels; ++c)
                         for (int i = 0; i < blockSize; ++i)
                             ASSERT_TRUE (isClean (buffer.getSample (c, i)))
-                                << buffer.getSample (c, i) << " at " << rate << " Hz, block " << blockSize << ", " << channels << " channels";
+                                << buffer.getSample (c, i) << " at " << rate << " Hz, block " << blockSize << ", "
+                                << channels << " channels";
 
                     ASSERT_TRUE (std::isfinite (p.outputMeanSquare.load()));
                     ASSERT_TRUE (std::isfinite (p.compGainReductionDb.load()));

@@ -34,8 +34,7 @@ std::string kernelSet()
             if (available.fma3_avx2)
                 return "fma3+avx2";
             [[fallthrough]];
-        case EnabledRegisters::sse:
-            break;
+        case EnabledRegisters::sse: break;
     }
     return "sse2";
 }
@@ -70,14 +69,14 @@ std::uint64_t renderedStripHash()
         const char* id;
         float value;
     } settings[] = {
-        { "input", 4.0f },        { "drive_in", 1.0f },    { "drive", 63.0f },       { "drive_stage", 1.0f },
-        { "filt_in", 1.0f },      { "hpf", 80.0f },        { "lpf", 12000.0f },      { "gate_in", 1.0f },
-        { "gate_thr", -30.0f },   { "gate_range", 40.0f }, { "gate_att", 1.0f },     { "gate_hold", 20.0f },
-        { "gate_rel", 100.0f },   { "eq_in", 1.0f },       { "eq_lf_freq", 120.0f }, { "eq_lf_gain", 5.0f },
+        { "input", 4.0f },         { "drive_in", 1.0f },     { "drive", 63.0f },         { "drive_stage", 1.0f },
+        { "filt_in", 1.0f },       { "hpf", 80.0f },         { "lpf", 12000.0f },        { "gate_in", 1.0f },
+        { "gate_thr", -30.0f },    { "gate_range", 40.0f },  { "gate_att", 1.0f },       { "gate_hold", 20.0f },
+        { "gate_rel", 100.0f },    { "eq_in", 1.0f },        { "eq_lf_freq", 120.0f },   { "eq_lf_gain", 5.0f },
         { "eq_lmf_freq", 700.0f }, { "eq_lmf_gain", -4.0f }, { "eq_hmf_freq", 3000.0f }, { "eq_hmf_gain", 6.0f },
-        { "eq_hf_freq", 9000.0f }, { "eq_hf_gain", -3.0f }, { "eq_lf_bell", 1.0f },   { "comp_in", 1.0f },
-        { "comp_thr", -24.0f },   { "comp_ratio", 6.0f },  { "comp_att", 3.0f },     { "comp_rel", 120.0f },
-        { "comp_makeup", 2.0f },  { "comp_auto", 1.0f },   { "fader", 0.7f },        { "order", 37.0f },
+        { "eq_hf_freq", 9000.0f }, { "eq_hf_gain", -3.0f },  { "eq_lf_bell", 1.0f },     { "comp_in", 1.0f },
+        { "comp_thr", -24.0f },    { "comp_ratio", 6.0f },   { "comp_att", 3.0f },       { "comp_rel", 120.0f },
+        { "comp_makeup", 2.0f },   { "comp_auto", 1.0f },    { "fader", 0.7f },          { "order", 37.0f },
     };
     for (const auto& s : settings)
         setParameter (*p, s.id, s.value);

@@ -21,7 +21,11 @@ constexpr int blockSize = 256;
 constexpr int blocks = 8;
 
 const double badRates[] = {
-    0.0, -0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+    0.0,
+    -0.0,
+    -44100.0,
+    std::numeric_limits<double>::quiet_NaN(),
+    std::numeric_limits<double>::infinity(),
     -std::numeric_limits<double>::infinity(),
 };
 
@@ -29,8 +33,8 @@ const double badRates[] = {
 void setEverySectionIn (TarnwickProcessor& p)
 {
     const std::pair<const char*, float> plain[] = {
-        { "drive_in", 1.0f }, { "drive", 60.0f },      { "filt_in", 1.0f },     { "hpf", 120.0f },
-        { "lpf", 6000.0f },   { "gate_in", 1.0f },     { "gate_thr", -40.0f },  { "eq_in", 1.0f },
+        { "drive_in", 1.0f },   { "drive", 60.0f },       { "filt_in", 1.0f },    { "hpf", 120.0f },
+        { "lpf", 6000.0f },     { "gate_in", 1.0f },      { "gate_thr", -40.0f }, { "eq_in", 1.0f },
         { "eq_lf_gain", 6.0f }, { "eq_hmf_gain", -4.0f }, { "eq_hf_gain", 3.0f }, { "comp_in", 1.0f },
         { "comp_thr", -24.0f },
     };
@@ -89,7 +93,8 @@ void expectSameSamples (const std::vector<float>& actual, const std::vector<floa
 {
     ASSERT_EQ (actual.size(), expected.size());
     const auto firstDifference = std::mismatch (actual.begin(), actual.end(), expected.begin()).first;
-    EXPECT_EQ (firstDifference, actual.end()) << "sample " << (firstDifference - actual.begin()) << " is " << *firstDifference;
+    EXPECT_EQ (firstDifference, actual.end())
+        << "sample " << (firstDifference - actual.begin()) << " is " << *firstDifference;
 }
 
 // A sound card as the standalone app opens it, at whatever rate it reports.
@@ -130,7 +135,8 @@ std::vector<float> renderThroughPlayer (juce::AudioProcessorPlayer& player)
     {
         fillWithSine (input, block);
         output.clear();
-        player.audioDeviceIOCallbackWithContext (input.getArrayOfReadPointers(), 2, output.getArrayOfWritePointers(), 2, blockSize, {});
+        player.audioDeviceIOCallbackWithContext (input.getArrayOfReadPointers(), 2, output.getArrayOfWritePointers(), 2,
+                                                 blockSize, {});
         for (int c = 0; c < 2; ++c)
             out.insert (out.end(), output.getReadPointer (c), output.getReadPointer (c) + blockSize);
     }

@@ -34,7 +34,8 @@ std::map<std::string, std::string> valuesOf (TarnwickProcessor& processor)
     {
         const auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
         const auto id = ranged.getParameterID();
-        values[id.toStdString()] = exact (ranged.getValue()) + " " + exact (processor.parameters.getRawParameterValue (id)->load());
+        values[id.toStdString()] = exact (ranged.getValue()) + " "
+                                   + exact (processor.parameters.getRawParameterValue (id)->load());
     }
     return values;
 }
@@ -97,7 +98,8 @@ std::vector<float> randomValues (std::mt19937& random)
         const auto& parameter = parameterAt (processor, i);
         const auto& range = parameter.getNormalisableRange();
         const float u = unit (random);
-        values.push_back (random() % 2 == 0 ? range.start + u * (range.end - range.start) : parameter.convertFrom0to1 (u));
+        values.push_back (random() % 2 == 0 ? range.start + u * (range.end - range.start)
+                                            : parameter.convertFrom0to1 (u));
     }
     return values;
 }
@@ -139,9 +141,9 @@ TEST (StateRoundTrip, AStateWithValuesBetweenTheRangesStepsSettlesOnTheFirstLoad
     // the first load takes the nearest held values, and from then on nothing moves.
     juce::XmlElement xml ("STATE");
     const std::pair<const char*, const char*> written[] = {
-        { "eq_hmf_freq", "4641.3457" }, { "eq_lmf_freq", "2999.99" },   { "hpf", "251.188643150958" },
-        { "gate_hold", "101.354477" },  { "comp_att", "99.9999" },      { "comp_ratio", "4.4721359549996" },
-        { "input", "-3.33333" },        { "fader", "0.123456789" },     { "order", "57" },
+        { "eq_hmf_freq", "4641.3457" }, { "eq_lmf_freq", "2999.99" }, { "hpf", "251.188643150958" },
+        { "gate_hold", "101.354477" },  { "comp_att", "99.9999" },    { "comp_ratio", "4.4721359549996" },
+        { "input", "-3.33333" },        { "fader", "0.123456789" },   { "order", "57" },
     };
     for (const auto& [id, value] : written)
     {
@@ -156,7 +158,8 @@ TEST (StateRoundTrip, AStateWithValuesBetweenTheRangesStepsSettlesOnTheFirstLoad
     first.setStateInformation (block.getData(), (int) block.getSize());
     for (const auto& [id, value] : written)
     {
-        const auto nearest = first.parameters.getParameterRange (id).interval / 2.0 + 1.0e-6 * std::abs (std::stod (value));
+        const auto nearest = first.parameters.getParameterRange (id).interval / 2.0
+                             + 1.0e-6 * std::abs (std::stod (value));
         EXPECT_NEAR (first.parameters.getRawParameterValue (id)->load(), std::stod (value), nearest) << id;
     }
 
@@ -182,9 +185,13 @@ TEST (StateRoundTrip, EveryValueARangeGivesIsHeldExactlyAndNoneMovesAudibly)
 
         for (int n = 0; n < 4000; ++n)
         {
-            const float asked = n == 0 ? range.start : n == 1 ? range.end : n % 2 == 0 ? plain (random) : parameter.convertFrom0to1 (unit (random));
+            const float asked = n == 0       ? range.start
+                                : n == 1     ? range.end
+                                : n % 2 == 0 ? plain (random)
+                                             : parameter.convertFrom0to1 (unit (random));
             const float held = parameter.convertFrom0to1 (parameter.convertTo0to1 (asked));
-            ASSERT_EQ (exact (parameter.convertFrom0to1 (parameter.convertTo0to1 (held))), exact (held)) << "asked " << exact (asked);
+            ASSERT_EQ (exact (parameter.convertFrom0to1 (parameter.convertTo0to1 (held))), exact (held))
+                << "asked " << exact (asked);
             if (n < 2)
             {
                 ASSERT_EQ (held, asked);

@@ -61,7 +61,9 @@ struct Characters
         return length < 4 ? (bool) shortOnes[length][k] : fourByteOnes.count (k) != 0;
     }
 
-    std::vector<bool> shortOnes[4] { {}, std::vector<bool> (1u << 8), std::vector<bool> (1u << 16), std::vector<bool> (1u << 24) };
+    std::vector<bool> shortOnes[4] {
+        {}, std::vector<bool> (1u << 8), std::vector<bool> (1u << 16), std::vector<bool> (1u << 24)
+    };
     std::unordered_set<std::uint32_t> fourByteOnes;
 };
 
@@ -80,7 +82,10 @@ bool splitsIntoCharacters (const unsigned char* bytes, size_t size)
     return reachable[size];
 }
 
-bool strict (const std::string& bytes) { return isStrictUtf8 (bytes.data(), bytes.size()); }
+bool strict (const std::string& bytes)
+{
+    return isStrictUtf8 (bytes.data(), bytes.size());
+}
 } // namespace
 
 TEST (StrictUtf8Test, AgreesWithTheDefinitionOnEveryShortSequence)
@@ -156,8 +161,8 @@ juce::MemoryBlock binaryBlock (const std::string& text)
 std::string stateText (const std::string& value = "80", const std::string& note = "caf\xc3\xa9",
                        const std::string& between = " ", const std::string& tag = "PARAM")
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><STATE note=\"" + note + "\"><" + tag
-           + " id=\"drive\" value=\"" + value + "\"/>" + between + "<PARAM id=\"input\" value=\"-3\"/></STATE>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><STATE note=\"" + note + "\"><" + tag + " id=\"drive\" value=\""
+           + value + "\"/>" + between + "<PARAM id=\"input\" value=\"-3\"/></STATE>";
 }
 
 class StrictUtf8StateTest : public ::testing::Test

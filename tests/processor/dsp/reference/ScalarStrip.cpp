@@ -36,7 +36,10 @@ double blend (const SectionBase& s, double dry, double wet) noexcept
 
 //==============================================================================
 // Drive
-double logCosh (double u) noexcept { return u + std::log1p (std::exp (-2.0 * u)) - ln2; }
+double logCosh (double u) noexcept
+{
+    return u + std::log1p (std::exp (-2.0 * u)) - ln2;
+}
 
 double onePoleLowPass (double x, double gOverOnePlusG, double& integrator) noexcept
 {
@@ -81,10 +84,14 @@ double softClipIntegral2 (double a, double c, double k) noexcept
         const double d = a - t;
         return a * a * a / 6.0 - d * d * d * d / (48.0 * k);
     }
-    return h * h * h / 6.0 - k * k * k / 3.0 + (h * h * 0.5 - (2.0 / 3.0) * k * k) * (a - h) + c * 0.5 * (a - h) * (a - h);
+    return h * h * h / 6.0 - k * k * k / 3.0 + (h * h * 0.5 - (2.0 / 3.0) * k * k) * (a - h)
+           + c * 0.5 * (a - h) * (a - h);
 }
 
-double biasedTanhIntegral (double x) noexcept { return logCosh (std::abs (x + 0.2)) - std::tanh (0.2) * x; }
+double biasedTanhIntegral (double x) noexcept
+{
+    return logCosh (std::abs (x + 0.2)) - std::tanh (0.2) * x;
+}
 
 double sagClipIntegral (double x, double up, double down, double s) noexcept
 {
@@ -93,7 +100,8 @@ double sagClipIntegral (double x, double up, double down, double s) noexcept
     return clip - deadZone;
 }
 
-double stageSample (const DriveSection& section, int j, DriveChannelState& st, double x, double up, double down) noexcept
+double stageSample (const DriveSection& section, int j, DriveChannelState& st, double x, double up,
+                    double down) noexcept
 {
     if (j == 0)
     {
@@ -290,11 +298,15 @@ void process (FilterSection& s, double* left, double* right, int n, int phase) n
                 stepFilterMix (s.hpFilter);
                 stepFilterMix (s.lpFilter);
                 const double xL = left[i];
-                left[i] = blend (s, xL, runFilter (s.lpFilter, s.lpFilter.state[0], runFilter (s.hpFilter, s.hpFilter.state[0], xL)));
+                left[i] = blend (s, xL,
+                                 runFilter (s.lpFilter, s.lpFilter.state[0],
+                                            runFilter (s.hpFilter, s.hpFilter.state[0], xL)));
                 if (right != nullptr)
                 {
                     const double xR = right[i];
-                    right[i] = blend (s, xR, runFilter (s.lpFilter, s.lpFilter.state[1], runFilter (s.hpFilter, s.hpFilter.state[1], xR)));
+                    right[i] = blend (s, xR,
+                                      runFilter (s.lpFilter, s.lpFilter.state[1],
+                                                 runFilter (s.hpFilter, s.hpFilter.state[1], xR)));
                 }
             }
         });
@@ -356,7 +368,8 @@ void designSlot (const EqSection& eq, EqBand& band, int s) noexcept
         return;
     }
     const auto kind = band.slotKind[s];
-    const double q = kind == PrototypeKind::bell ? 0.4 + 1.6 * std::min (std::abs (g), 15.0) / 15.0 : 0.7071067811865476;
+    const double q = kind == PrototypeKind::bell ? 0.4 + 1.6 * std::min (std::abs (g), 15.0) / 15.0
+                                                 : 0.7071067811865476;
     const double f = std::exp (logF);
     const double f0 = kind == PrototypeKind::bell ? std::min (f, 0.49 * eq.sampleRate) : f;
     band.coeffs[s] = toSvfCoefficients (makeMinimumPhase (designSecondOrder (kind, f0, q, g, eq.sampleRate)));
@@ -440,7 +453,8 @@ double kWeight (const KWeightingBiquad& shelf, const KWeightingBiquad& highPass,
     return z;
 }
 
-void measure (LoudnessMatch& m, double dryLeft, double dryRight, double wetLeft, double wetRight, bool hasRight) noexcept
+void measure (LoudnessMatch& m, double dryLeft, double dryRight, double wetLeft, double wetRight,
+              bool hasRight) noexcept
 {
     const double dl = kWeight (m.kShelf, m.kHighPass, m.dryState[0], dryLeft);
     const double wl = kWeight (m.kShelf, m.kHighPass, m.wetState[0], wetLeft);
@@ -514,10 +528,10 @@ void processStrip (ChannelStrip& strip, double* left, double* right, int n, int 
     {
         switch (static_cast<SectionId> (section))
         {
-            case SectionId::drive:      run (strip.drive, left, right, n, phase); break;
-            case SectionId::filters:    run (strip.filters, left, right, n, phase); break;
-            case SectionId::gate:       run (strip.gate, left, right, n, phase); break;
-            case SectionId::eq:         run (strip.eq, left, right, n, phase); break;
+            case SectionId::drive: run (strip.drive, left, right, n, phase); break;
+            case SectionId::filters: run (strip.filters, left, right, n, phase); break;
+            case SectionId::gate: run (strip.gate, left, right, n, phase); break;
+            case SectionId::eq: run (strip.eq, left, right, n, phase); break;
             case SectionId::compressor: run (strip.comp, left, right, n, phase); break;
         }
     }
