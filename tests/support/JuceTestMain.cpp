@@ -45,7 +45,7 @@ struct WindowManagerAtoms
 // JUCE wants its message manager and initialisers alive for parameters, editors and images.
 int main (int argc, char** argv)
 {
-    WindowManagerAtoms atoms;
+    [[maybe_unused]] WindowManagerAtoms atoms;
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
