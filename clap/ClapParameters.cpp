@@ -128,7 +128,7 @@ void ClapPlugin::sendQueuedChanges (const clapabi::OutputEvents* out) noexcept
     if (out == nullptr || out->tryPush == nullptr)
         return;
 
-    const auto sendValue = [this, out] (Parameter& slot, double value)
+    const auto sendValue = [out] (Parameter& slot, double value)
     {
         clapabi::ParamValueEvent event {};
         event.header = { sizeof (event), 0, clapabi::coreEventSpace, clapabi::eventParamValue, clapabi::eventIsLive };

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+constexpr double pi = juce::MathConstants<double>::pi;
 
 double clamp01 (double x)
 {
