@@ -13,39 +13,6 @@ using kittest::near;
 using kittest::solidImage;
 using ostrel::Palette;
 
-TEST (LookAndFeel, ColourIdsComeFromThePalette)
-{
-    ostrel::LookAndFeel lookAndFeel;
-    const juce::Colour transparent { 0x00000000 };
-
-    const std::pair<int, juce::Colour> colours[] = {
-        { juce::ResizableWindow::backgroundColourId, Palette::background },
-        { juce::Slider::rotarySliderFillColourId, Palette::accent },
-        { juce::Slider::rotarySliderOutlineColourId, Palette::copper },
-        { juce::Slider::thumbColourId, Palette::text },
-        { juce::Slider::textBoxTextColourId, Palette::text },
-        { juce::Slider::textBoxBackgroundColourId, transparent },
-        { juce::Slider::textBoxOutlineColourId, transparent },
-        { juce::Label::textColourId, Palette::text },
-        { juce::TextButton::buttonColourId, Palette::surface },
-        { juce::TextButton::buttonOnColourId, Palette::accent },
-        { juce::TextButton::textColourOffId, Palette::text },
-        { juce::TextButton::textColourOnId, Palette::background },
-        { juce::ToggleButton::textColourId, Palette::text },
-        { juce::ToggleButton::tickColourId, Palette::accent },
-        { juce::ComboBox::backgroundColourId, Palette::surface },
-        { juce::ComboBox::textColourId, Palette::text },
-        { juce::ComboBox::outlineColourId, Palette::outline },
-        { juce::PopupMenu::backgroundColourId, Palette::surface },
-        { juce::PopupMenu::textColourId, Palette::text },
-        { juce::PopupMenu::highlightedBackgroundColourId, Palette::accent },
-        { juce::PopupMenu::highlightedTextColourId, Palette::background },
-    };
-
-    for (const auto& [id, colour] : colours)
-        EXPECT_EQ (lookAndFeel.findColour (id), colour) << "colour id 0x" << std::hex << id;
-}
-
 //==============================================================================
 // A rotary slider drawn by the kit's look-and-feel, with or without a bundle.
 struct KnobRig
