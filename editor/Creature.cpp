@@ -7,26 +7,26 @@
 
 void TarnwickEditor::paintCreature (juce::Graphics& g)
 {
-    const auto rest = artRect ("alienRest");
+    const auto rest = design.artRect ("alienRest");
 
     // The rest frame is in the backdrop already: only other frames and crossfades are drawn.
-    if (isVisibleIn (g, rest))
+    if (design.isVisibleIn (g, rest))
     {
         if (crossfade < 1.0f)
-            drawArtAt (g, creatureFrames[previousFrame], rest, {}, 1.0f);
+            design.drawArtAt (g, creatureFrames[previousFrame], rest, {}, 1.0f);
 
         if (shownFrame > 0 || crossfade < 1.0f)
-            drawArtAt (g, creatureFrames[shownFrame], rest, {}, crossfade);
+            design.drawArtAt (g, creatureFrames[shownFrame], rest, {}, crossfade);
     }
 
     const auto drawFeeler = [this, &g] (const juce::String& name, float angle)
     {
-        if (! isVisibleIn (g, feelerBounds (name)))
+        if (! design.isVisibleIn (g, feelerBounds (name)))
             return;
 
-        const auto pivot = artRect (name + "Pivot").getPosition();
-        drawArtAt (g, name, artRect (name), juce::AffineTransform::rotation (angle * 0.0174532924f, pivot.x, pivot.y),
-                   1.0f);
+        const auto pivot = design.artRect (name + "Pivot").getPosition();
+        design.drawArtAt (g, name, design.artRect (name),
+                          juce::AffineTransform::rotation (angle * 0.0174532924f, pivot.x, pivot.y), 1.0f);
     };
 
     drawFeeler ("feelerL", feelerLAngle);
@@ -94,7 +94,7 @@ void TarnwickEditor::advanceCreature (float dt)
     }
 
     currentFrame = creatureSteps.empty() ? 0 : creatureSteps[stepIndex].frame;
-    const auto rest = artRect ("alienRest");
+    const auto rest = design.artRect ("alienRest");
 
     // Blink frames cut; to and from a glance the frames crossfade over 25 ms.
     if (currentFrame != shownFrame)
@@ -104,7 +104,7 @@ void TarnwickEditor::advanceCreature (float dt)
         if (currentFrame < glanceBase && shownFrame < glanceBase)
         {
             crossfade = 1.0f;
-            repaintDesign (rest, 2.0f);
+            design.repaintDesign (rest, 2.0f);
         }
         else
         {
@@ -117,7 +117,7 @@ void TarnwickEditor::advanceCreature (float dt)
     if (crossfade < 1.0f)
     {
         crossfade = std::min (1.0f, crossfade + dt / 0.025f);
-        repaintDesign (rest, 2.0f);
+        design.repaintDesign (rest, 2.0f);
     }
 }
 
@@ -128,14 +128,14 @@ void TarnwickEditor::advanceFeelers()
     feelerLAngle = 1.5f * std::sin (phi / 2.9f + 0.7f) + 4.3f * std::sin (phi / 5.3f);
     feelerRAngle = 4.3f * std::sin (phi / 6.1f + 2.1f) + 1.5f * std::sin (phi / 3.4f + 4.0f);
 
-    repaintDesign (feelerBounds ("feelerL"), 0.0f);
-    repaintDesign (feelerBounds ("feelerR"), 0.0f);
+    design.repaintDesign (feelerBounds ("feelerL"), 0.0f);
+    design.repaintDesign (feelerBounds ("feelerR"), 0.0f);
 }
 
 // The area a feeler may sway into.
 juce::Rectangle<float> TarnwickEditor::feelerBounds (const juce::String& artName)
 {
-    const auto r = artRect (artName);
+    const auto r = design.artRect (artName);
     return { r.getX() - 9.0f, r.getY() - 9.0f, std::max (0.0f, r.getWidth() + 18.0f),
              std::max (0.0f, r.getHeight() + 18.0f) };
 }

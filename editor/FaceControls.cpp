@@ -20,6 +20,26 @@ void HitButton::paintButton (juce::Graphics& g, bool, bool)
     if (hasKeyboardFocus (false))
         drawFocusRing (g, getLocalBounds().toFloat(), 4.0f);
 }
+
+void FaderSlider::mouseDown (const juce::MouseEvent& e)
+{
+    lastY = virtualY = e.position.y;
+    juce::Slider::mouseDown (e);
+}
+
+// The slider sees a virtual mouse that moves a fifth as far while Shift is held, so fine
+// adjustment starts and stops wherever the fader is, without a jump.
+void FaderSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    float dy = e.position.y - lastY;
+    lastY = e.position.y;
+
+    if (e.mods.isShiftDown())
+        dy *= 0.2f;
+
+    virtualY += dy;
+    juce::Slider::mouseDrag (e.withNewPosition (juce::Point<float> (e.position.x, virtualY)));
+}
 } // namespace csface
 
 // Three overlapping strokes of soft glow, brightest along the middle, then a thin dark core.

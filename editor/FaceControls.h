@@ -23,6 +23,27 @@ struct HitButton : juce::Button
 
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 };
+
+// A vertical fader that never jumps to the mouse and moves a fifth as fast with Shift held.
+struct FaderSlider : juce::Slider
+{
+    FaderSlider() : juce::Slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox) {}
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+
+private:
+    float virtualY = 0.0f;
+    float lastY = 0.0f;
+};
+
+// The fader's look: it draws nothing itself, its cap is art drawn over the face.
+struct BlankSlider : juce::LookAndFeel_V4
+{
+    void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider::SliderStyle,
+                           juce::Slider&) override
+    {}
+};
 } // namespace csface
 
 // The warm ring around the control that has the keyboard focus.

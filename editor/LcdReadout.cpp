@@ -177,7 +177,7 @@ void TarnwickEditor::updateLcd()
             shownLabel = label;
             shownText = text;
             lcdLit = explicitRow;
-            repaintDesign (artRect ("lcd"), 1.0f);
+            design.repaintDesign (design.artRect ("lcd"), 1.0f);
         }
     }
     else if (! glitching || now >= nextGlitchTime || explicitRow != lcdLit || text != shownText)
@@ -187,7 +187,7 @@ void TarnwickEditor::updateLcd()
         shownText = text;
         lcdLit = explicitRow;
         scrambleLcd (explicitRow, text, now);
-        repaintDesign (artRect ("lcd"), 1.0f);
+        design.repaintDesign (design.artRect ("lcd"), 1.0f);
     }
 }
 
@@ -291,23 +291,23 @@ void TarnwickEditor::scrambleLcd (bool explicitRow, const juce::String& text, do
 void TarnwickEditor::paintLcd (juce::Graphics& g)
 {
     const float imageScale = artBundle.artScaleFor (g);
-    const auto box = letterbox();
+    const auto box = design.letterbox();
 
     juce::Graphics::ScopedSaveState saved (g);
-    g.addTransform (juce::AffineTransform::scale (designScale())
+    g.addTransform (juce::AffineTransform::scale (design.scale())
                         .translated (static_cast<float> (box.getX()), static_cast<float> (box.getY())));
 
     const bool on = lcdBacklightOn();
-    const auto area = artRect ("lcd");
-    auto* frame = artPiece (on ? "lcdFrame" : "lcdFrameDim");
+    const auto area = design.artRect ("lcd");
+    auto* frame = design.artPiece (on ? "lcdFrame" : "lcdFrameDim");
 
     if (frame == nullptr)
-        frame = artPiece ("lcdFrame");
+        frame = design.artPiece ("lcdFrame");
 
     if (frame == nullptr || ! frame->drawArt (g, area, imageScale, juce::RectanglePlacement::stretchToFit))
         drawCrackedGlass (g, area, on ? backlightOn : backlightOff);
 
-    drawLcdText (g, artRect ("lcdText"));
+    drawLcdText (g, design.artRect ("lcdText"));
 }
 
 // The LCD's frame when its art is missing: a dark bezel with scratched rims around a glass with

@@ -11,14 +11,6 @@ constexpr float needleRepaintStep = 0.05f;
 const juce::Colour needleColour { 0xff17140f };
 } // namespace
 
-// The needle layout entries hold numbers, not rectangles: element 0 to 3 are x, y, w, h.
-float TarnwickEditor::layoutNumber (const juce::String& name, int element)
-{
-    const auto r = artRect (name);
-    const float numbers[] = { r.getX(), r.getY(), r.getWidth(), r.getHeight() };
-    return numbers[juce::jlimit (0, 3, element)];
-}
-
 // The LED lights at once with the gate's reduction and fades over 80 ms; 6 dB is full brightness.
 void TarnwickEditor::updateGateLed (float dt, bool audioRunning)
 {
@@ -40,8 +32,8 @@ void TarnwickEditor::updateGateLed (float dt, bool audioRunning)
 // more of it. The needle swings out in 20 ms and falls back in 300 ms, like the console's.
 void TarnwickEditor::updateGrNeedle (float dt, bool audioRunning)
 {
-    const float rest = layoutNumber ("grNeedleAngles", 0);
-    const float full = layoutNumber ("grNeedleAngles", 2);
+    const float rest = design.layoutNumber ("grNeedleAngles", 0);
+    const float full = design.layoutNumber ("grNeedleAngles", 2);
     float target = rest;
 
     if (processor.parameters.getRawParameterValue ("comp_in")->load (std::memory_order_relaxed) > 0.5f)
@@ -59,7 +51,7 @@ void TarnwickEditor::updateGrNeedle (float dt, bool audioRunning)
     if (std::abs (grAngle - grDrawnAngle) >= needleRepaintStep)
     {
         grDrawnAngle = grAngle;
-        repaintDesign (artRect ("grWindow"), 1.0f);
+        design.repaintDesign (design.artRect ("grWindow"), 1.0f);
     }
 }
 
@@ -71,10 +63,10 @@ void TarnwickEditor::updateVuNeedle (float dt, bool audioRunning, bool stageThre
     if (! hasVuMeter())
         return;
 
-    const float a0 = layoutNumber ("vuNeedleAngles", 0);
-    const float a1 = layoutNumber ("vuNeedleAngles", 1);
-    const float a2 = layoutNumber ("vuNeedleAngles", 2);
-    const float a3 = layoutNumber ("vuNeedleAngles", 3);
+    const float a0 = design.layoutNumber ("vuNeedleAngles", 0);
+    const float a1 = design.layoutNumber ("vuNeedleAngles", 1);
+    const float a2 = design.layoutNumber ("vuNeedleAngles", 2);
+    const float a3 = design.layoutNumber ("vuNeedleAngles", 3);
 
     if (vuDrawnAngle > 1.0e8f)
         vuAngle = a0;
@@ -108,7 +100,7 @@ void TarnwickEditor::updateVuNeedle (float dt, bool audioRunning, bool stageThre
     if (std::abs (vuAngle - vuDrawnAngle) >= needleRepaintStep)
     {
         vuDrawnAngle = vuAngle;
-        repaintDesign (artRect ("vuWindow"), 1.0f);
+        design.repaintDesign (design.artRect ("vuWindow"), 1.0f);
     }
 }
 
@@ -128,19 +120,19 @@ void TarnwickEditor::updateFaderCap()
         return;
 
     if (faderCapPos >= 0.0f)
-        repaintDesign (faderCapRect(), 2.0f);
+        design.repaintDesign (faderCapRect(), 2.0f);
 
     faderCapPos = p;
-    repaintDesign (faderCapRect(), 2.0f);
+    design.repaintDesign (faderCapRect(), 2.0f);
 }
 
 // The cap art as painted sits at the rest y; it slides from the travel's bottom (0) to its top (1).
 juce::Rectangle<float> TarnwickEditor::faderCapRect()
 {
-    const float top = layoutNumber ("faderTravel", 1);
-    const float bottom = layoutNumber ("faderTravel", 3);
-    const auto cap = artRect ("faderCap");
-    const float restY = layoutNumber ("faderRestY", 0);
+    const float top = design.layoutNumber ("faderTravel", 1);
+    const float bottom = design.layoutNumber ("faderTravel", 3);
+    const auto cap = design.artRect ("faderCap");
+    const float restY = design.layoutNumber ("faderRestY", 0);
     const float q = juce::jlimit (0.0f, 1.0f, faderCapPos);
     const float centreY = bottom - (bottom - top) * q;
     return cap.withY (cap.getY() + centreY - restY);
@@ -150,16 +142,16 @@ juce::Rectangle<float> TarnwickEditor::faderCapRect()
 // angle and clipped to the meter face.
 void TarnwickEditor::drawNeedle (juce::Graphics& g, const juce::String& prefix, float angle)
 {
-    const float px = layoutNumber (prefix + "NeedlePivot", 0);
-    const float py = layoutNumber (prefix + "NeedlePivot", 1);
-    const float length = layoutNumber (prefix + "NeedleLength", 0);
+    const float px = design.layoutNumber (prefix + "NeedlePivot", 0);
+    const float py = design.layoutNumber (prefix + "NeedlePivot", 1);
+    const float length = design.layoutNumber (prefix + "NeedleLength", 0);
     const auto hubName = prefix + "NeedleHub";
-    const float hub = artBundle.config.hasLayoutRect (hubName) ? layoutNumber (hubName, 0) : defaultHubDiameter;
-    const float s = designScale();
-    const auto box = letterbox();
+    const float hub = design.hasLayoutRect (hubName) ? design.layoutNumber (hubName, 0) : defaultHubDiameter;
+    const float s = design.scale();
+    const auto box = design.letterbox();
 
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (toScreenRounded (artRect (prefix + "Window")));
+    g.reduceClipRegion (design.toScreenRounded (design.artRect (prefix + "Window")));
     g.addTransform (juce::AffineTransform::rotation (angle * degreesToRadians, px, py)
                         .scaled (s)
                         .translated (static_cast<float> (box.getX()), static_cast<float> (box.getY())));
@@ -184,17 +176,17 @@ void TarnwickEditor::drawNeedle (juce::Graphics& g, const juce::String& prefix, 
 
 void TarnwickEditor::paintOverlay (juce::Graphics& g)
 {
-    if (const auto cap = faderCapRect(); isVisibleIn (g, cap))
-        drawArtAt (g, "faderCap", cap, {}, 1.0f);
+    if (const auto cap = faderCapRect(); design.isVisibleIn (g, cap))
+        design.drawArtAt (g, "faderCap", cap, {}, 1.0f);
 
     paintSmoke (g);
 
     // Needles are drawn where they were last repainted, not where they have crept to since:
     // a moment of smoke over a meter would otherwise leave two needles on its face.
-    if (isVisibleIn (g, artRect ("grWindow")))
+    if (design.isVisibleIn (g, design.artRect ("grWindow")))
         drawNeedle (g, "gr", grDrawnAngle);
 
-    if (hasVuMeter() && isVisibleIn (g, artRect ("vuWindow")))
+    if (hasVuMeter() && design.isVisibleIn (g, design.artRect ("vuWindow")))
         drawNeedle (g, "vu", vuDrawnAngle > 1.0e8f ? vuAngle : vuDrawnAngle);
 
     paintSparks (g);

@@ -24,7 +24,7 @@ const SectionPlate::SectionInfo& SectionPlate::sectionInfo (int section)
 SectionPlate::SectionPlate (TarnwickEditor& owner, int sectionNumber, juce::AudioProcessorValueTreeState& state)
     : handle (owner, sectionNumber),
       section (sectionNumber),
-      plateRect (owner.artRect (sectionInfo (sectionNumber).plateArt)),
+      plateRect (owner.design.artRect (sectionInfo (sectionNumber).plateArt)),
       currentY (plateRect.getY()),
       editor (owner),
       inAttachment (state, sectionInfo (sectionNumber).inParameter, inButton)
@@ -59,7 +59,7 @@ void SectionPlate::attach (juce::Component& component, const juce::String& layou
 
 int SectionPlate::addLit (const juce::String& artName)
 {
-    lits.push_back ({ artName, editor.artRect (artName), 0.0f });
+    lits.push_back ({ artName, editor.design.artRect (artName), 0.0f });
     return static_cast<int> (lits.size()) - 1;
 }
 
@@ -89,9 +89,9 @@ void SectionPlate::addPressable (juce::Button& button, juce::Rectangle<float> fa
 {
     auto hit = fallback;
 
-    if (editor.artPiece (downArt) != nullptr)
+    if (editor.design.artPiece (downArt) != nullptr)
     {
-        const auto down = editor.artRect (downArt);
+        const auto down = editor.design.artRect (downArt);
         hit = down.isEmpty() ? fallback : fallback.isEmpty() ? down : down.getUnion (fallback);
     }
 
@@ -141,8 +141,8 @@ void SectionPlate::repaintDesign (juce::Rectangle<float> design, float margin)
 
 juce::Rectangle<float> SectionPlate::toLocal (juce::Rectangle<float> design) const
 {
-    const float s = editor.designScale();
-    const auto box = editor.letterbox();
+    const float s = editor.design.scale();
+    const auto box = editor.design.letterbox();
     const auto px = static_cast<float> (getX());
     const auto py = static_cast<float> (getY());
 
@@ -153,8 +153,8 @@ juce::Rectangle<float> SectionPlate::toLocal (juce::Rectangle<float> design) con
 
 juce::AffineTransform SectionPlate::plateTransform() const
 {
-    const float s = editor.designScale();
-    const auto box = editor.letterbox();
+    const float s = editor.design.scale();
+    const auto box = editor.design.letterbox();
 
     return juce::AffineTransform::translation (0.0f, currentY - plateRect.getY())
         .scaled (s)
@@ -165,7 +165,7 @@ void SectionPlate::resized()
 {
     for (const auto& control : controls)
     {
-        auto b = toLocal (editor.artRect (control.layoutName));
+        auto b = toLocal (editor.design.artRect (control.layoutName));
 
         if (control.grown)
             b = { b.getX() - 6.0f, b.getY() - 6.0f, std::max (0.0f, b.getWidth() + 12.0f),
@@ -178,11 +178,11 @@ void SectionPlate::resized()
 
 void SectionPlate::paint (juce::Graphics& g)
 {
-    const float scale = editor.artBundle.artScaleFor (g);
-    const float s = editor.designScale();
+    const float scale = editor.design.art().artScaleFor (g);
+    const float s = editor.design.scale();
     const auto& info = sectionInfo (section);
 
-    if (auto* art = editor.artPiece (info.plateArt))
+    if (auto* art = editor.design.artPiece (info.plateArt))
     {
         art->drawArt (g, getLocalBounds().toFloat(), scale, juce::RectanglePlacement::stretchToFit);
     }
@@ -207,9 +207,9 @@ void SectionPlate::paint (juce::Graphics& g)
         if (! pressable.button->isDown() && now >= pressable.pressedUntil)
             continue;
 
-        if (auto* art = editor.artPiece (pressable.downArt))
+        if (auto* art = editor.design.artPiece (pressable.downArt))
         {
-            art->drawArt (g, toLocal (editor.artRect (pressable.downArt)), scale,
+            art->drawArt (g, toLocal (editor.design.artRect (pressable.downArt)), scale,
                           juce::RectanglePlacement::stretchToFit);
         }
         else
@@ -238,7 +238,7 @@ void SectionPlate::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState saved (g);
         g.setOpacity (item.level);
 
-        if (auto* art = editor.artPiece (item.artName))
+        if (auto* art = editor.design.artPiece (item.artName))
         {
             art->drawArt (g, b, scale, juce::RectanglePlacement::stretchToFit);
         }

@@ -30,8 +30,8 @@ void TarnwickEditor::advanceStageThree (float dt, bool stageThree)
     if (stageThree != lastStageThree)
     {
         lastStageThree = stageThree;
-        repaintDesign (smokeRect(), 2.0f);
-        repaintDesign (sparksRect(), 2.0f);
+        design.repaintDesign (smokeRect(), 2.0f);
+        design.repaintDesign (sparksRect(), 2.0f);
         repaint (smokeDirty);
         repaint (sparksDirty);
         smokeDirty = {};
@@ -89,13 +89,13 @@ void TarnwickEditor::advanceStageThree (float dt, bool stageThree)
     }
 
     // The smoke always moves; both repaint where they are now and where they were last.
-    const auto smokeNow = toScreen (smokeRect()).getSmallestIntegerContainer();
+    const auto smokeNow = design.toScreen (smokeRect()).getSmallestIntegerContainer();
     repaint (unionOf (smokeNow, smokeDirty));
     smokeDirty = smokeNow;
 
     if (sparkLevel > 0.0f || previousSparkLevel > 0.0f)
     {
-        const auto sparksNow = toScreen (sparksRect()).getSmallestIntegerContainer();
+        const auto sparksNow = design.toScreen (sparksRect()).getSmallestIntegerContainer();
         repaint (unionOf (sparksNow, sparksDirty));
         sparksDirty = sparkLevel > 0.0f ? sparksNow : juce::Rectangle<int>();
     }
@@ -104,7 +104,7 @@ void TarnwickEditor::advanceStageThree (float dt, bool stageThree)
 // The area the rising, growing smoke may cover.
 juce::Rectangle<float> TarnwickEditor::smokeRect()
 {
-    const auto s = artRect ("s3Smoke");
+    const auto s = design.artRect ("s3Smoke");
     return { s.getX() - 16.0f, s.getY() + driveOffset (*this) - 28.0f, std::max (0.0f, s.getWidth() + 32.0f),
              std::max (0.0f, s.getHeight() + 26.0f) + 4.0f };
 }
@@ -112,8 +112,8 @@ juce::Rectangle<float> TarnwickEditor::smokeRect()
 // The square the sparks may reach at their largest and turned furthest.
 juce::Rectangle<float> TarnwickEditor::sparksRect()
 {
-    const auto p = artRect ("s3Sparks");
-    const auto c = artRect ("s3SparksCentre");
+    const auto p = design.artRect ("s3Sparks");
+    const auto c = design.artRect ("s3SparksCentre");
     const float e = std::hypot (p.getWidth(), p.getHeight()) * 0.5f * 1.25f + 4.0f;
     return { c.getX() - e, c.getY() + driveOffset (*this) - e, 2.0f * e, 2.0f * e };
 }
@@ -122,11 +122,11 @@ juce::Rectangle<float> TarnwickEditor::sparksRect()
 // slow sway, widen and lengthen a little and rise 3 pixels as they fade in and out.
 void TarnwickEditor::paintSmoke (juce::Graphics& g)
 {
-    if (! lastStageThree || ! isVisibleIn (g, smokeRect()))
+    if (! lastStageThree || ! design.isVisibleIn (g, smokeRect()))
         return;
 
-    const auto s = artRect ("s3Smoke");
-    const auto root = artRect ("s3SmokeRoot").getPosition();
+    const auto s = design.artRect ("s3Smoke");
+    const auto root = design.artRect ("s3SmokeRoot").getPosition();
     const float dy = driveOffset (*this);
     const float t = static_cast<float> (clock) * juce::MathConstants<float>::twoPi;
     const float sway = 0.02f * std::sin (t / 1.7f + 1.3f) + 0.055f * std::sin (t / 4.1f);
@@ -140,19 +140,19 @@ void TarnwickEditor::paintSmoke (juce::Graphics& g)
                                    .scaled (1.0f + 0.05f * a, 1.0f + 0.12f * a)
                                    .translated (root.x, root.y + dy - 3.0f * a);
 
-        drawArtAt (g, "s3Smoke", s.translated (0.0f, dy), transform, opacity);
+        design.drawArtAt (g, "s3Smoke", s.translated (0.0f, dy), transform, opacity);
     }
 }
 
 void TarnwickEditor::paintSparks (juce::Graphics& g)
 {
-    if (! lastStageThree || sparkLevel <= 0.0f || ! isVisibleIn (g, sparksRect()))
+    if (! lastStageThree || sparkLevel <= 0.0f || ! design.isVisibleIn (g, sparksRect()))
         return;
 
-    const auto p = artRect ("s3Sparks");
-    const auto c = artRect ("s3SparksCentre").getPosition().translated (0.0f, driveOffset (*this));
+    const auto p = design.artRect ("s3Sparks");
+    const auto c = design.artRect ("s3SparksCentre").getPosition().translated (0.0f, driveOffset (*this));
     const auto transform = juce::AffineTransform::rotation (sparkAngle, c.x, c.y)
                                .followedBy (juce::AffineTransform::scale (sparkScale, sparkScale, c.x, c.y));
 
-    drawArtAt (g, "s3Sparks", p.translated (0.0f, driveOffset (*this)), transform, sparkLevel);
+    design.drawArtAt (g, "s3Sparks", p.translated (0.0f, driveOffset (*this)), transform, sparkLevel);
 }

@@ -60,7 +60,7 @@ void TarnwickEditor::startDrag (int section, juce::Point<int> mouse)
     dragMoved = false;
 
     // A plate still gliding is grabbed where it is shown.
-    grabOffset = toDesignY (mouse.y) - plateY[k];
+    grabOffset = design.toDesignY (mouse.y) - plateY[k];
     dragY = plateY[k];
 
     plates[k]->toBehind (&overlay);
@@ -75,7 +75,7 @@ void TarnwickEditor::dragTo (juce::Point<int> mouse)
     if (dragSection < 0)
         return;
 
-    const float y = toDesignY (mouse.y) - grabOffset;
+    const float y = design.toDesignY (mouse.y) - grabOffset;
     dragY = y < bayTop ? bayTop : std::min (y, bayBottom - plateHeights[static_cast<size_t> (dragSection)] + 12.0f);
 
     std::array<int, 4> others {};
@@ -226,8 +226,8 @@ juce::String TarnwickEditor::orderText (const std::array<int, 5>& order)
 //==============================================================================
 void TarnwickEditor::placePlates()
 {
-    const float s = designScale();
-    const auto box = letterbox();
+    const float s = design.scale();
+    const auto box = design.letterbox();
     const auto lx = static_cast<float> (box.getX());
     const auto ly = static_cast<float> (box.getY());
 
@@ -304,7 +304,7 @@ void TarnwickEditor::paintDragShadow (juce::Graphics& g)
         return;
 
     const auto plate = plates[static_cast<size_t> (dragSection)]->getBounds().toFloat();
-    const float s = designScale();
+    const float s = design.scale();
     g.setColour (juce::Colours::black.withAlpha (0.11f));
 
     for (int k = 0; k < shadowLayers; ++k)

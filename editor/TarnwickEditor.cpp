@@ -1,6 +1,5 @@
 #include "editor/TarnwickEditor.h"
 
-#include "editor/LayoutDefaults.h"
 #include "processor/dsp/OrderIndex.h"
 #include "resources/ResourceTable.h"
 
@@ -14,16 +13,6 @@ namespace
 {
 constexpr int faceWidth = 634;
 constexpr int faceHeight = 840;
-
-// The first compiled-in layout record of that name, (0, 0, 0, 0) when there is none.
-juce::Rectangle<float> defaultLayoutRect (const juce::String& name)
-{
-    for (const auto& entry : layoutDefaults)
-        if (name == entry.name)
-            return { entry.x, entry.y, entry.w, entry.h };
-
-    return {};
-}
 
 const char* const eqBands[] = { "Low", "Low-mid", "High-mid", "High" };
 const char* const eqGainIds[] = { "eq_lf_gain", "eq_lmf_gain", "eq_hmf_gain", "eq_hf_gain" };
@@ -44,26 +33,6 @@ float approach (float current, float target, float dt, float tau)
 }
 
 //==============================================================================
-void TarnwickEditor::FaderSlider::mouseDown (const juce::MouseEvent& e)
-{
-    lastY = virtualY = e.position.y;
-    juce::Slider::mouseDown (e);
-}
-
-// The slider sees a virtual mouse that moves a fifth as far while Shift is held, so fine
-// adjustment starts and stops wherever the fader is, without a jump.
-void TarnwickEditor::FaderSlider::mouseDrag (const juce::MouseEvent& e)
-{
-    float dy = e.position.y - lastY;
-    lastY = e.position.y;
-
-    if (e.mods.isShiftDown())
-        dy *= 0.2f;
-
-    virtualY += dy;
-    juce::Slider::mouseDrag (e.withNewPosition (juce::Point<float> (e.position.x, virtualY)));
-}
-
 TarnwickEditor::Overlay::Overlay (TarnwickEditor& owner) : editor (&owner)
 {
     setInterceptsMouseClicks (false, false);
@@ -91,6 +60,7 @@ void TarnwickEditor::Animator::timerCallback()
 TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse, std::optional<juce::int64> randomSeed)
     : ostrel::EditorBase (owner, ostrel::ArtSource { resourceNames, numResources, lookupResource }, faceWidth,
                           faceHeight),
+      design (*this, artBundle),
       lcdRandom (randomSeed.has_value() ? juce::Random (*randomSeed + 1) : juce::Random()),
       processor (owner),
       inputKnob (owner.parameters, "input", "Input"),
@@ -112,6 +82,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
       compMakeupKnob (owner.parameters, "comp_makeup", "Makeup"),
       autoAttachment (owner.parameters, "comp_auto", autoButton),
       overlay (*this),
+      audioLiveness (owner.blockCounter.load (std::memory_order_relaxed)),
       animRandom (randomSeed.has_value() ? juce::Random (*randomSeed) : juce::Random()),
       clockSource (clockToUse)
 {
@@ -276,8 +247,8 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     // A bell switch is pressed in from the top of its down art to the bottom of its hit area.
     const auto pressedArea = [this] (const juce::String& hitName, const juce::String& downName)
     {
-        const auto hit = artRect (hitName);
-        const auto down = artRect (downName);
+        const auto hit = design.artRect (hitName);
+        const auto down = design.artRect (downName);
         return juce::Rectangle<float> (hit.getX(), down.getY(), hit.getWidth(),
                                        std::max (0.0f, hit.getBottom() - down.getY()));
     };
@@ -360,11 +331,10 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     plateY = plateTargetY;
 
     updateFocusOrder();
-    lastBlockCounter = processor.blockCounter.load (std::memory_order_relaxed);
 
     // The creature's frames: at rest, as many blink frames as the art has, then the glances.
     creatureFrames.add ("alienRest");
-    for (int n = 1; artPiece ("alienBlink" + juce::String (n)) != nullptr; ++n)
+    for (int n = 1; design.artPiece ("alienBlink" + juce::String (n)) != nullptr; ++n)
     {
         creatureFrames.add ("alienBlink" + juce::String (n));
         blinkFrameCount = n;
@@ -376,7 +346,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     blinkIn = 3.0f + 3.0f * animRandom.nextFloat();
     glanceIn = 5.0f + 5.0f * animRandom.nextFloat();
 
-    grAngle = grDrawnAngle = layoutNumber ("grNeedleAngles", 0);
+    grAngle = grDrawnAngle = design.layoutNumber ("grNeedleAngles", 0);
 
     // Lamps, LCD and fader cap are right on the first paint.
     updateLitItems();
@@ -397,41 +367,27 @@ TarnwickEditor::~TarnwickEditor()
 }
 
 //==============================================================================
-juce::Rectangle<float> TarnwickEditor::artRect (const juce::String& name)
-{
-    if (const auto cached = rectCache.find (name); cached != rectCache.end())
-        return cached->second;
-
-    const auto r = artBundle.config.layoutRect (name, defaultLayoutRect (name));
-    rectCache.emplace (name, r);
-    return r;
-}
-
-ostrel::ArtEntry* TarnwickEditor::artPiece (const juce::String& name) const
-{
-    auto* entry = artBundle.findArt (name);
-    return ostrel::hasImage (entry) ? entry : nullptr;
-}
-
 void TarnwickEditor::layoutContent (juce::Rectangle<int>)
 {
-    const float s = designScale();
-    const auto box = letterbox();
+    design.place (letterbox(), designScale());
+
+    const float s = design.scale();
+    const auto box = design.letterbox();
     const auto lx = static_cast<float> (box.getX());
     const auto ly = static_cast<float> (box.getY());
 
     overlay.setBounds (getLocalBounds());
 
     // The knob's art rectangle on screen, grown by 6 pixels that its round hit test takes back.
-    const auto r = artRect ("knobInput");
+    const auto r = design.artRect ("knobInput");
     inputKnob.setBounds (juce::roundToInt (r.getX() * s + lx - 6.0f), juce::roundToInt (r.getY() * s + ly - 6.0f),
                          juce::roundToInt (std::max (0.0f, r.getWidth() * s + 12.0f)),
                          juce::roundToInt (std::max (0.0f, r.getHeight() * s + 12.0f)));
 
-    fader.setBounds (toScreenRounded (artRect ("faderHit")));
+    fader.setBounds (design.toScreenRounded (design.artRect ("faderHit")));
 
     // A drag over the travel's length on screen sweeps the whole range.
-    const auto travel = artRect ("faderTravel");
+    const auto travel = design.artRect ("faderTravel");
     fader.setMouseDragSensitivity (std::max (20, juce::roundToInt (s * (travel.getHeight() - travel.getY()))));
 
     placePlates();
@@ -495,23 +451,7 @@ void TarnwickEditor::animationTick()
     lastTickMs = now;
     clock += dt;
 
-    // Audio counts as stopped after six ticks and 300 ms without a new block: a host with large
-    // buffers (8192 samples at 44.1 kHz arrive every 186 ms) keeps the meters up between
-    // blocks, and a new block wakes them at once.
-    const int counter = processor.blockCounter.load (std::memory_order_relaxed);
-
-    if (counter == lastBlockCounter)
-    {
-        ++staleTicks;
-    }
-    else
-    {
-        staleTicks = 0;
-        lastBlockMs = now;
-    }
-
-    lastBlockCounter = counter;
-    const bool audioRunning = staleTicks <= 6 || now - lastBlockMs < 300.0;
+    const bool audioRunning = audioLiveness.update (processor.blockCounter.load (std::memory_order_relaxed), now);
 
     // The host, an undo or automation moved "order": the plates glide to it. A drag in
     // progress keeps its proposal and finds the new order when it ends.
@@ -560,7 +500,8 @@ void TarnwickEditor::animationTick()
 
     busy = stageThree || platesMoved || dragSection >= 0 || ! creatureSteps.empty()
            || plates[2]->litLevel (litGateLed) > 0.0f || lcdLit || (audioRunning && hasVuMeter())
-           || grAngle != layoutNumber ("grNeedleAngles", 0) || (audioRunning && isOn (processor.parameters, "comp_in"));
+           || grAngle != design.layoutNumber ("grNeedleAngles", 0)
+           || (audioRunning && isOn (processor.parameters, "comp_in"));
 }
 
 void TarnwickEditor::updateLitItems()
@@ -592,65 +533,7 @@ bool TarnwickEditor::isStageThree() const
 
 bool TarnwickEditor::hasVuMeter() const
 {
-    return artBundle.config.hasLayoutRect ("vuNeedlePivot") && artBundle.config.hasLayoutRect ("vuWindow");
-}
-
-//==============================================================================
-juce::Rectangle<float> TarnwickEditor::toScreen (juce::Rectangle<float> design) const
-{
-    const float s = designScale();
-    const auto box = letterbox();
-    return { design.getX() * s + static_cast<float> (box.getX()), design.getY() * s + static_cast<float> (box.getY()),
-             design.getWidth() * s, design.getHeight() * s };
-}
-
-juce::Rectangle<int> TarnwickEditor::toScreenRounded (juce::Rectangle<float> design) const
-{
-    const float s = designScale();
-    const auto box = letterbox();
-    const auto lx = static_cast<float> (box.getX());
-    const auto ly = static_cast<float> (box.getY());
-    const int left = juce::roundToInt (design.getX() * s + lx);
-    const int top = juce::roundToInt (design.getY() * s + ly);
-    const int right = juce::roundToInt (design.getRight() * s + lx);
-    const int bottom = juce::roundToInt (design.getBottom() * s + ly);
-    return { left, top, right - left, bottom - top };
-}
-
-float TarnwickEditor::toDesignY (int screenY) const
-{
-    return static_cast<float> (screenY - letterbox().getY()) / designScale();
-}
-
-void TarnwickEditor::repaintDesign (juce::Rectangle<float> design, float margin)
-{
-    const juce::Rectangle<float> grown { design.getX() - margin, design.getY() - margin,
-                                         std::max (0.0f, design.getWidth() + 2.0f * margin),
-                                         std::max (0.0f, design.getHeight() + 2.0f * margin) };
-    repaint (toScreen (grown).getSmallestIntegerContainer());
-}
-
-bool TarnwickEditor::isVisibleIn (juce::Graphics& g, juce::Rectangle<float> design) const
-{
-    return g.clipRegionIntersects (toScreen (design).getSmallestIntegerContainer());
-}
-
-void TarnwickEditor::drawArtAt (juce::Graphics& g, const juce::String& artName, juce::Rectangle<float> design,
-                                juce::AffineTransform transform, float opacity)
-{
-    auto* piece = artBundle.findArt (artName);
-
-    if (! ostrel::hasImage (piece) || opacity <= 0.0f || design.getWidth() <= 0.0f || design.getHeight() <= 0.0f)
-        return;
-
-    const float s = designScale();
-    const auto box = letterbox();
-    const float scale = artBundle.artScaleFor (g) * std::sqrt (std::abs (transform.getDeterminant()));
-
-    juce::Graphics::ScopedSaveState saved (g);
-    g.addTransform (transform.scaled (s).translated (static_cast<float> (box.getX()), static_cast<float> (box.getY())));
-    g.setOpacity (std::min (opacity, 1.0f));
-    piece->drawArt (g, design, scale, juce::RectanglePlacement::stretchToFit);
+    return design.hasLayoutRect ("vuNeedlePivot") && design.hasLayoutRect ("vuWindow");
 }
 
 //==============================================================================
@@ -660,6 +543,6 @@ void TarnwickEditor::paint (juce::Graphics& g)
     paintCreature (g);
     paintDragShadow (g);
 
-    if (isVisibleIn (g, artRect ("lcd")))
+    if (design.isVisibleIn (g, design.artRect ("lcd")))
         paintLcd (g);
 }

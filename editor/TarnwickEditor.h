@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/AudioLiveness.h"
+#include "editor/DesignSpace.h"
 #include "editor/FaceClock.h"
 #include "editor/FaceControls.h"
 #include "editor/LcdReadout.h"
@@ -18,26 +20,6 @@
 class TarnwickEditor : public ostrel::EditorBase
 {
 public:
-    // The fader draws nothing itself: its cap is art, drawn over the face.
-    struct Blank : juce::LookAndFeel_V4
-    {
-        void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider::SliderStyle,
-                               juce::Slider&) override
-        {}
-    };
-
-    // A vertical fader that never jumps to the mouse and moves a fifth as fast with Shift held.
-    struct FaderSlider : juce::Slider
-    {
-        FaderSlider() : juce::Slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox) {}
-
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-
-        float virtualY = 0.0f;
-        float lastY = 0.0f;
-    };
-
     // The layer over every control where code draws: it never takes a click or the focus.
     struct Overlay : juce::Component
     {
@@ -72,13 +54,6 @@ public:
     void paint (juce::Graphics&) override;
     void layoutContent (juce::Rectangle<int> content) override;
 
-    // The layout's rectangle of that name in design pixels, from the art document or the
-    // compiled-in defaults; (0, 0, 0, 0) for a name in neither.
-    juce::Rectangle<float> artRect (const juce::String& name);
-
-    // The art piece of that name when it has an image, else null.
-    ostrel::ArtEntry* artPiece (const juce::String& name) const;
-
     void updateFocusOrder();
 
     // One step of everything that moves; the animator calls it.
@@ -104,15 +79,6 @@ public:
     bool glidePlates (float dt);
     static juce::String orderText (const std::array<int, 5>& order);
 
-    // Design space to the window and back.
-    juce::Rectangle<float> toScreen (juce::Rectangle<float> design) const;
-    juce::Rectangle<int> toScreenRounded (juce::Rectangle<float> design) const;
-    float toDesignY (int screenY) const;
-    void repaintDesign (juce::Rectangle<float> design, float margin);
-    bool isVisibleIn (juce::Graphics& g, juce::Rectangle<float> design) const;
-    void drawArtAt (juce::Graphics& g, const juce::String& artName, juce::Rectangle<float> design,
-                    juce::AffineTransform transform, float opacity);
-
     // The meters and the fader cap, advanced by the tick and drawn on the overlay.
     void updateGateLed (float dt, bool audioRunning);
     void updateGrNeedle (float dt, bool audioRunning);
@@ -120,7 +86,6 @@ public:
     void updateFaderCap();
     juce::Rectangle<float> faderCapRect();
     void drawNeedle (juce::Graphics& g, const juce::String& prefix, float angle);
-    float layoutNumber (const juce::String& name, int element);
 
     // The shadow under the plate being dragged, drawn beneath every plate.
     void paintDragShadow (juce::Graphics& g);
@@ -156,6 +121,8 @@ public:
     FaceClock& faceClock() const noexcept { return clockSource; }
 
     //==============================================================================
+    DesignSpace design;
+
     float vuAngle = 0.0f;
     float vuVelocity = 0.0f;
     float vuDrawnAngle = 1.0e9f; // above 1e8: the needle was never updated
@@ -181,11 +148,10 @@ public:
     bool toysRunning = false;
     tarnwick::TarnwickProcessor& processor;
     juce::RangedAudioParameter* orderParam = nullptr;
-    std::map<juce::String, juce::Rectangle<float>> rectCache;
 
     csface::CapKnob inputKnob;
-    Blank blank;
-    FaderSlider fader;
+    csface::BlankSlider blank;
+    csface::FaderSlider fader;
     juce::AudioProcessorValueTreeState::SliderAttachment faderAttachment;
     csface::CapKnob driveKnob;
     std::array<csface::HitButton, 3> stageButtons;
@@ -225,9 +191,7 @@ public:
     // The tick's own state.
     double lastTickMs = 0.0;
     double clock = 0.0;
-    int lastBlockCounter = 0;
-    int staleTicks = 0;
-    double lastBlockMs = -1.0e9;
+    AudioLiveness audioLiveness;
     bool busy = true;
 
     // The meters.

@@ -91,19 +91,6 @@ TEST_F (AnimationTick, AHiddenFaceOnlyPollsItsRate)
     EXPECT_FLOAT_EQ (static_cast<float> (editor().clock - clock), frameStep) << "resumes with a frame's step";
 }
 
-TEST_F (AnimationTick, AudioIsStaleAfterSixTicksWithoutABlock)
-{
-    for (int t = 1; t <= 8; ++t)
-    {
-        face.tick (33);
-        EXPECT_EQ (editor().staleTicks, t);
-    }
-
-    face.processor.blockCounter.fetch_add (1);
-    face.tick (33);
-    EXPECT_EQ (editor().staleTicks, 0) << "one block wakes it at once";
-}
-
 TEST_F (AnimationTick, AHostChangeOfOrderGlidesThePlates)
 {
     auto& e = editor();

@@ -221,7 +221,7 @@ void setStageThree (Face& face)
 bool drawsArt (TarnwickEditor& editor, const juce::String& name)
 {
     bool drawn = false;
-    auto* entry = editor.artPiece (name);
+    auto* entry = editor.design.artPiece (name);
 
     facetest::recordPaint (editor,
                            [&] (const facetest::RecordingRenderer& r)
@@ -288,8 +288,8 @@ TEST (StageThree, SmokeAndSparksGoWithTheDrivePlate)
     face.tick (16.0);
     face.setParameter ("order", 33.0f); // Drive to the bottom
 
-    const auto centre = editor.artRect ("s3SparksCentre").getPosition();
-    const auto sparks = editor.artRect ("s3Sparks");
+    const auto centre = editor.design.artRect ("s3SparksCentre").getPosition();
+    const auto sparks = editor.design.artRect ("s3Sparks");
     int burstsSeen = 0;
     float lowest = 0.0f;
 
@@ -307,7 +307,7 @@ TEST (StageThree, SmokeAndSparksGoWithTheDrivePlate)
         facetest::recordPaint (editor,
                                [&] (const facetest::RecordingRenderer& r)
                                {
-                                   auto* entry = editor.artPiece ("s3Sparks");
+                                   auto* entry = editor.design.artPiece ("s3Sparks");
 
                                    for (const auto& draw : r.images)
                                        if (draw.image == entry->imageAt (1))

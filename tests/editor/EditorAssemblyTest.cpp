@@ -14,7 +14,7 @@ using facetest::Face;
 // The rectangle a design rectangle covers on screen, each side rounded on its own.
 juce::Rectangle<int> roundedOnScreen (const TarnwickEditor& editor, juce::Rectangle<float> design)
 {
-    return editor.toScreenRounded (design);
+    return editor.design.toScreenRounded (design);
 }
 
 TEST (EditorAssembly, CompiledInLayoutMatchesTheArtDocument)
@@ -41,20 +41,6 @@ TEST (EditorAssembly, CompiledInLayoutMatchesTheArtDocument)
     }
 
     EXPECT_EQ (k, layoutDefaults.size());
-}
-
-TEST (EditorAssembly, ArtRectAnswersFromTheDocumentAndRemembersEveryName)
-{
-    Face face;
-    auto& editor = *face.editor;
-
-    EXPECT_EQ (editor.artRect ("knobDrive"), juce::Rectangle<float> (175.22f, 206.85f, 84.86f, 84.86f));
-    EXPECT_EQ (editor.artRect ("content"), juce::Rectangle<float> (0, 0, 634, 840)) << "the document's own entry";
-    EXPECT_EQ (editor.artRect ("noSuchPiece"), juce::Rectangle<float>());
-
-    // A cached name never asks the document again, not even when it had no answer.
-    editor.rectCache["noSuchPiece"] = { 1, 2, 3, 4 };
-    EXPECT_EQ (editor.artRect ("noSuchPiece"), juce::Rectangle<float> (1, 2, 3, 4));
 }
 
 TEST (EditorAssembly, FocusRunsDownTheStripAndThroughEachPlate)
@@ -137,18 +123,18 @@ TEST (EditorAssembly, ControlsCoverTheirArtAtEveryScale)
         editor.setSize (634 * scale, 840 * scale);
         const float s = static_cast<float> (scale);
 
-        const auto input = editor.artRect ("knobInput");
+        const auto input = editor.design.artRect ("knobInput");
         EXPECT_EQ (editor.inputKnob.getBounds(), juce::Rectangle<int> (juce::roundToInt (input.getX() * s - 6),
                                                                        juce::roundToInt (input.getY() * s - 6),
                                                                        juce::roundToInt (input.getWidth() * s + 12),
                                                                        juce::roundToInt (input.getHeight() * s + 12)));
-        EXPECT_EQ (editor.fader.getBounds(), roundedOnScreen (editor, editor.artRect ("faderHit")));
+        EXPECT_EQ (editor.fader.getBounds(), roundedOnScreen (editor, editor.design.artRect ("faderHit")));
 
         for (auto& plate : editor.plates)
         {
             for (const auto& control : plate->controls)
             {
-                const auto art = editor.artRect (control.layoutName) * s;
+                const auto art = editor.design.artRect (control.layoutName) * s;
                 const auto bounds = facetest::boundsIn (editor, *control.component);
                 const int grow = control.grown ? 12 : 0;
                 EXPECT_EQ (bounds.getWidth(), juce::roundToInt (art.getWidth()) + grow)
@@ -165,7 +151,7 @@ TEST (EditorAssembly, TheFaderSweepsItsRangeOverItsTravelButNeverFasterThanTwent
 {
     Face face;
     auto& editor = *face.editor;
-    const auto travel = editor.artRect ("faderTravel");
+    const auto travel = editor.design.artRect ("faderTravel");
 
     const struct
     {

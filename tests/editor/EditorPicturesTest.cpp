@@ -109,7 +109,7 @@ TEST (EditorPictures, LcdLitAndDark)
     Face face;
     face.show();
     auto& editor = *face.editor;
-    const auto lcd = editor.artRect ("lcd").expanded (3.0f);
+    const auto lcd = editor.design.artRect ("lcd").expanded (3.0f);
 
     const auto touch = [&face, &editor] (juce::Component& component)
     {
@@ -149,14 +149,14 @@ TEST (EditorPictures, LcdLitAndDark)
     // The glass drawn by code, lit and dark, in place of the frame art.
     const auto glass = [&editor] (juce::Colour backlight, bool lit)
     {
-        const auto area = editor.artRect ("lcd").expanded (3.0f);
+        const auto area = editor.design.artRect ("lcd").expanded (3.0f);
         juce::Image image (juce::Image::ARGB, juce::roundToInt (area.getWidth() * 4.0f),
                            juce::roundToInt (area.getHeight() * 4.0f), true);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::translation (-area.getX(), -area.getY()).scaled (4.0f));
         editor.lcdLit = lit;
-        editor.drawCrackedGlass (g, editor.artRect ("lcd"), backlight);
-        editor.drawLcdText (g, editor.artRect ("lcdText"));
+        editor.drawCrackedGlass (g, editor.design.artRect ("lcd"), backlight);
+        editor.drawLcdText (g, editor.design.artRect ("lcdText"));
         return image;
     };
 

@@ -56,7 +56,7 @@ struct LcdFace : facetest::Face
     juce::Image lcdPicture (float scale = 1.0f)
     {
         editor->setSize (634, 840);
-        const auto area = editor->artRect ("lcd").expanded (2.0f).getSmallestIntegerContainer();
+        const auto area = editor->design.artRect ("lcd").expanded (2.0f).getSmallestIntegerContainer();
         return editor->createComponentSnapshot (area, true, scale);
     }
 };
@@ -312,13 +312,13 @@ TEST (LcdReadout, FrameFallsBackToTheLitArtThenToCrackedGlass)
     const auto crackedGlass = [] (LcdFace& face, juce::Colour backlight)
     {
         auto& editor = *face.editor;
-        const auto area = editor.artRect ("lcd").expanded (2.0f).getSmallestIntegerContainer();
+        const auto area = editor.design.artRect ("lcd").expanded (2.0f).getSmallestIntegerContainer();
         juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
         juce::Graphics g (image);
         g.setOrigin (-area.getPosition());
         g.reduceClipRegion (area);
         editor.ostrel::EditorBase::paint (g);
-        editor.drawCrackedGlass (g, editor.artRect ("lcd"), backlight);
+        editor.drawCrackedGlass (g, editor.design.artRect ("lcd"), backlight);
         return image;
     };
 

@@ -13,7 +13,7 @@ using facetest::RecordingRenderer;
 
 bool isArt (TarnwickEditor& editor, const juce::Image& image, const juce::String& name)
 {
-    if (auto* entry = editor.artPiece (name))
+    if (auto* entry = editor.design.artPiece (name))
         for (int k = 1; k <= 3; ++k)
             if (entry->imageAt (k).isValid() && image == entry->imageAt (k))
                 return true;
@@ -156,8 +156,8 @@ TEST (LogoToys, TollArmRestsOverItsBaseShiftedByItsRestOffset)
                            {
                                const auto arm = drawsOf (editor, r, "logoTollArm");
                                ASSERT_EQ (arm.size(), 1u);
-                               const auto armRect = editor.artRect ("logoTollArm");
-                               const auto rest = editor.artRect ("logoTollArmRest").getPosition();
+                               const auto armRect = editor.design.artRect ("logoTollArm");
+                               const auto rest = editor.design.artRect ("logoTollArmRest").getPosition();
                                const auto topLeft = landing (arm[0], armRect, armRect.getTopLeft());
                                const auto bottomRight = landing (arm[0], armRect, armRect.getBottomRight());
                                EXPECT_NEAR (topLeft.x, armRect.getX() + rest.x, 1e-3);
@@ -169,7 +169,7 @@ TEST (LogoToys, TollArmRestsOverItsBaseShiftedByItsRestOffset)
 
                                const auto base = drawsOf (editor, r, "logoTollArmBase");
                                ASSERT_EQ (base.size(), 1u);
-                               const auto baseRect = editor.artRect ("logoTollArmBase");
+                               const auto baseRect = editor.design.artRect ("logoTollArmBase");
                                EXPECT_NEAR (landing (base[0], baseRect, baseRect.getTopLeft()).y, baseRect.getY(),
                                             1e-3);
 
@@ -226,7 +226,7 @@ TEST (LogoToys, TiltFigureCrossfadesFromItsTippedPose)
     auto& plate = *editor.plates[3];
     playAt (face, plate, 0.4);
 
-    const auto pivot = editor.artRect ("logoTiltFigurePivot").getPosition();
+    const auto pivot = editor.design.artRect ("logoTiltFigurePivot").getPosition();
     const auto plateOrigin = plate.getPosition().toFloat();
 
     facetest::recordPaint (plate,
@@ -241,8 +241,9 @@ TEST (LogoToys, TiltFigureCrossfadesFromItsTippedPose)
                                EXPECT_NEAR (hop[0].opacity, 5.0f / 9.0f, 1.0f / 255.0f);
 
                                // The tipped pose at its end: its anchor 4 to the right of the pivot, turned 14 degrees.
-                               const auto anchor = landing (tipped[0], editor.artRect ("logoTiltPoseB"),
-                                                            editor.artRect ("logoTiltPoseBAnchor").getPosition());
+                               const auto anchor =
+                                   landing (tipped[0], editor.design.artRect ("logoTiltPoseB"),
+                                            editor.design.artRect ("logoTiltPoseBAnchor").getPosition());
                                EXPECT_NEAR (anchor.x + plateOrigin.x, pivot.x + 4.0f, 1e-3);
                                EXPECT_NEAR (anchor.y + plateOrigin.y, pivot.y, 1e-3);
                                EXPECT_NEAR (std::atan2 (tipped[0].transform.mat10, tipped[0].transform.mat00) * 180.0
@@ -275,7 +276,7 @@ TEST (LogoToys, DropletsKeepTheirPathsAndRepeatOnEveryPlay)
 {
     Face face;
     auto& plate = *face.editor->plates[0];
-    const auto lid = face.editor->artRect ("logoHotpotLid");
+    const auto lid = face.editor->design.artRect ("logoHotpotLid");
     const float rimY = plate.toLocal ({ 0.0f, lid.getBottom() - 0.6f, 0.0f, 0.0f }).getY();
 
     std::vector<std::vector<juce::Point<float>>> firstPlay;

@@ -191,7 +191,7 @@ TEST (NeedleMeters, NoVuNeedleWithoutItsPivotOrWindow)
     {
         SCOPED_TRACE (missing);
         MeterFace face;
-        const auto window = face.editor->artRect ("vuWindow");
+        const auto window = face.editor->design.artRect ("vuWindow");
         const auto before = face.snapshot().getClippedImage (window.toNearestInt());
 
         face.editLayout (missing, {});
