@@ -2,7 +2,6 @@
 
 #include "editor/FaceControls.h"
 #include "editor/SectionPlate.h"
-#include "editor/TarnwickEditor.h"
 
 #include <cmath>
 
@@ -21,7 +20,7 @@ juce::MouseCursor gripCursor()
 }
 } // namespace
 
-DragHandle::DragHandle (TarnwickEditor& owner, int sectionNumber) : section (sectionNumber), editor (&owner)
+DragHandle::DragHandle (Strip& stripToMove, int sectionNumber) : strip (stripToMove), section (sectionNumber)
 {
     setWantsKeyboardFocus (true);
 
@@ -40,22 +39,30 @@ DragHandle::~DragHandle() = default;
 // release unless it had it before the press.
 void DragHandle::mouseDown (const juce::MouseEvent& e)
 {
+    // One drag at a time: while another pointer drags a plate, this grip does nothing.
+    if (strip.draggedSection() >= 0)
+        return;
+
+    pressed = true;
     focusFromMouse = ! hasKeyboardFocus (false);
     showFocusRing = false;
     grabKeyboardFocus();
     repaint();
-    editor->startDrag (section, e.getEventRelativeTo (editor).getPosition());
+    strip.startDrag (section, e);
 }
 
 void DragHandle::mouseDrag (const juce::MouseEvent& e)
 {
-    if (editor->dragSection >= 0)
-        editor->dragTo (e.getEventRelativeTo (editor).getPosition());
+    strip.dragTo (section, e);
 }
 
 void DragHandle::mouseUp (const juce::MouseEvent&)
 {
-    editor->endDrag();
+    if (! pressed)
+        return;
+
+    pressed = false;
+    strip.endDrag (section);
 
     if (focusFromMouse)
         giveAwayKeyboardFocus();
@@ -87,15 +94,15 @@ bool DragHandle::keyPressed (const juce::KeyPress& key)
 
     const int code = key.getKeyCode();
 
-    if (code == juce::KeyPress::escapeKey && editor->dragSection >= 0)
+    if (code == juce::KeyPress::escapeKey && strip.draggedSection() == section)
     {
-        editor->cancelDrag();
+        strip.cancelDrag();
         return true;
     }
 
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
-        editor->moveSectionBy (section, code == juce::KeyPress::upKey ? -1 : 1);
+        strip.moveSectionBy (section, code == juce::KeyPress::upKey ? -1 : 1);
         return true;
     }
 
@@ -122,11 +129,11 @@ std::unique_ptr<juce::AccessibilityHandler> DragHandle::createAccessibilityHandl
 
         bool isReadOnly() const override { return false; }
 
-        double getCurrentValue() const override { return handle.editor->positionOf (handle.section) + 1; }
+        double getCurrentValue() const override { return handle.strip.positionOf (handle.section) + 1; }
 
         juce::String getCurrentValueAsString() const override
         {
-            return "position " + juce::String (handle.editor->positionOf (handle.section) + 1) + " of "
+            return "position " + juce::String (handle.strip.positionOf (handle.section) + 1) + " of "
                    + juce::String (5);
         }
 
@@ -134,7 +141,7 @@ std::unique_ptr<juce::AccessibilityHandler> DragHandle::createAccessibilityHandl
         void setValue (double value) override
         {
             if (std::isfinite (value))
-                handle.editor->moveSectionTo (handle.section, juce::roundToInt (juce::jlimit (1.0, 5.0, value)) - 1);
+                handle.strip.moveSectionTo (handle.section, juce::roundToInt (juce::jlimit (1.0, 5.0, value)) - 1);
         }
 
         // The first whole number in the text, so that the handle's own text "position 3 of 5"

@@ -2,15 +2,29 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class TarnwickEditor;
-
 // A section plate's grip: the handle by which the plate is moved in the strip. Dragged, it
 // drags the plate; focused, Up and Down move the section one place; to a screen reader it is a
 // slider whose value is the section's place, 1 to 5, from the top.
 class DragHandle : public juce::Component
 {
 public:
-    DragHandle (TarnwickEditor& editor, int section);
+    // What a grip moves: the strip of plates. Mouse events come as the grip receives them.
+    class Strip
+    {
+    public:
+        virtual ~Strip() = default;
+
+        virtual int positionOf (int section) const = 0;
+        virtual void startDrag (int section, const juce::MouseEvent& e) = 0;
+        virtual void dragTo (int section, const juce::MouseEvent& e) = 0;
+        virtual void endDrag (int section) = 0;
+        virtual void cancelDrag() = 0;
+        virtual int draggedSection() const = 0; // -1 while none is
+        virtual void moveSectionBy (int section, int delta) = 0;
+        virtual void moveSectionTo (int section, int position) = 0;
+    };
+
+    DragHandle (Strip& strip, int section);
     ~DragHandle() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -22,11 +36,15 @@ public:
     void focusLost (FocusChangeType cause) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    // Whether the keyboard's focus ring shows: only when the keyboard brought the focus here.
+    bool showsFocusRing() const noexcept { return showFocusRing; }
+
+private:
+    Strip& strip;
     int section;
-    TarnwickEditor* editor;
+    bool pressed = false; // this grip took the press that is down now
     bool focusFromMouse = false;
     bool showFocusRing = false;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DragHandle)
 };

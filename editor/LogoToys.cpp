@@ -1,7 +1,5 @@
 #include "editor/SectionPlate.h"
 
-#include "editor/TarnwickEditor.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -60,7 +58,7 @@ void addTo (juce::Rectangle<float>& reach, juce::Rectangle<float> r)
 void SectionPlate::setToy (int type, const juce::String& hitName, const juce::StringArray& pieces)
 {
     toyType = type;
-    toyHit = editor.design.artRect (hitName);
+    toyHit = design.artRect (hitName);
     toyPieces = pieces;
     toyArea = toyReach().expanded (6.0f);
 }
@@ -75,18 +73,18 @@ juce::Rectangle<float> SectionPlate::toyReach()
     for (int i = 0; i < toyPieces.size(); ++i)
     {
         const auto& piece = toyPieces[i];
-        addTo (reach, editor.design.artRect (piece));
+        addTo (reach, design.artRect (piece));
 
-        if (editor.design.artPiece (piece + "Base") != nullptr)
-            addTo (reach, editor.design.artRect (piece + "Base"));
-        else if (editor.design.artPiece (piece + "Under") != nullptr)
-            addTo (reach, editor.design.artRect (piece + "Under"));
+        if (design.artPiece (piece + "Base") != nullptr)
+            addTo (reach, design.artRect (piece + "Base"));
+        else if (design.artPiece (piece + "Under") != nullptr)
+            addTo (reach, design.artRect (piece + "Under"));
 
-        addTo (reach, editor.design.artRect (piece).transformedBy (pieceTransform (i, false, 0.0)));
+        addTo (reach, design.artRect (piece).transformedBy (pieceTransform (i, false, 0.0)));
     }
 
     if (toyType == tiltFigure)
-        addTo (reach, editor.design.artRect ("logoTiltZone"));
+        addTo (reach, design.artRect ("logoTiltZone"));
 
     const double end = toyDuration() + 0.25;
 
@@ -100,7 +98,7 @@ juce::Rectangle<float> SectionPlate::toyReach()
             const int count = tiltPosesAt (t, poses);
 
             for (int k = 0; k < count; ++k)
-                addTo (reach, editor.design.artRect (poses[static_cast<size_t> (k)].first.art)
+                addTo (reach, design.artRect (poses[static_cast<size_t> (k)].first.art)
                                   .transformedBy (tiltPoseTransform (poses[static_cast<size_t> (k)].first)));
             continue;
         }
@@ -109,9 +107,9 @@ juce::Rectangle<float> SectionPlate::toyReach()
         {
             // The ripple moves the body's strips sideways by at most 0.6.
             if (toyType == vice && i == 0)
-                addTo (reach, editor.design.artRect (toyPieces[i]).expanded (0.6f, 0.0f));
+                addTo (reach, design.artRect (toyPieces[i]).expanded (0.6f, 0.0f));
             else
-                addTo (reach, editor.design.artRect (toyPieces[i]).transformedBy (pieceTransform (i, true, t)));
+                addTo (reach, design.artRect (toyPieces[i]).transformedBy (pieceTransform (i, true, t)));
         }
 
         if (toyType == hotpotLid && ! toyPieces.isEmpty())
@@ -139,10 +137,10 @@ void SectionPlate::mouseDown (const juce::MouseEvent& e)
     if (! toLocal (toyHit).contains (e.getEventRelativeTo (this).position))
         return;
 
-    toyStart = editor.faceClock().nowMs() * 0.001;
+    toyStart = clock.nowMs() * 0.001;
     repaintToy();
-    editor.toysRunning = true;
-    editor.updateTimerRate();
+    if (onToyStarted)
+        onToyStarted();
 }
 
 bool SectionPlate::advanceToy (double now)
@@ -186,12 +184,12 @@ void SectionPlate::drawToy (juce::Graphics& g, float artScale)
         return;
 
     const bool running = toyStart >= 0.0;
-    const double t = running ? editor.faceClock().nowMs() * 0.001 - toyStart : 0.0;
+    const double t = running ? clock.nowMs() * 0.001 - toyStart : 0.0;
 
     // At rest a toy without a Base layer is the plate art itself.
     const bool hasBase = std::any_of (toyPieces.begin(), toyPieces.end(),
                                       [this] (const juce::String& p)
-                                      { return editor.design.artPiece (p + "Base") != nullptr; });
+                                      { return design.artPiece (p + "Base") != nullptr; });
     if (! running && ! hasBase)
         return;
 
@@ -223,10 +221,10 @@ void SectionPlate::drawToyPieces (juce::Graphics& g, float artScale, bool runnin
     // while it moves.
     for (const auto& piece : toyPieces)
     {
-        if (editor.design.artPiece (piece + "Base") != nullptr)
-            drawPiece (g, artScale, piece + "Base", editor.design.artRect (piece + "Base"), {}, plate);
+        if (design.artPiece (piece + "Base") != nullptr)
+            drawPiece (g, artScale, piece + "Base", design.artRect (piece + "Base"), {}, plate);
         else if (running)
-            drawPiece (g, artScale, piece + "Under", editor.design.artRect (piece + "Under"), {}, plate);
+            drawPiece (g, artScale, piece + "Under", design.artRect (piece + "Under"), {}, plate);
     }
 
     if (toyType == tiltFigure)
@@ -237,14 +235,13 @@ void SectionPlate::drawToyPieces (juce::Graphics& g, float artScale, bool runnin
 
     for (int i = 0; i < toyPieces.size(); ++i)
     {
-        if (editor.design.artPiece (toyPieces[i]) == nullptr)
+        if (design.artPiece (toyPieces[i]) == nullptr)
             continue;
 
         if (toyType == vice && i == 0)
             drawViceBody (g, artScale, running ? t : 0.0, plate);
         else
-            drawPiece (g, artScale, toyPieces[i], editor.design.artRect (toyPieces[i]), pieceTransform (i, running, t),
-                       plate);
+            drawPiece (g, artScale, toyPieces[i], design.artRect (toyPieces[i]), pieceTransform (i, running, t), plate);
     }
 
     if (toyType == hotpotLid && running && ! toyPieces.isEmpty())
@@ -256,10 +253,9 @@ void SectionPlate::drawToyPieces (juce::Graphics& g, float artScale, bool runnin
 juce::AffineTransform SectionPlate::pieceTransform (int piece, bool running, double t)
 {
     const auto& name = toyPieces[piece];
-    const auto origin = editor.design.artPiece (name + "Base") != nullptr
-                            ? editor.design.artRect (name + "Rest").getPosition()
-                            : juce::Point<float>();
-    const auto pivot = origin + editor.design.artRect (name + "Pivot").getPosition();
+    const auto origin = design.artPiece (name + "Base") != nullptr ? design.artRect (name + "Rest").getPosition()
+                                                                   : juce::Point<float>();
+    const auto pivot = origin + design.artRect (name + "Pivot").getPosition();
     const auto shift = juce::AffineTransform::translation (origin);
 
     return running ? shift.followedBy (toyPose (piece, t, pivot)) : shift;
@@ -296,7 +292,7 @@ juce::AffineTransform SectionPlate::toyPose (int piece, double t, juce::Point<fl
         {
             // The handle foreshortens as it turns towards the viewer; the knob stays on its end.
             const auto c = static_cast<float> (std::cos (viceHandleAngle (t) * pi / 180.0));
-            const float hy = editor.design.artRect ("logoViceHandlePivot").getY();
+            const float hy = design.artRect ("logoViceHandlePivot").getY();
 
             if (piece == 1)
                 return AffineTransform::scale (1.0f, c, px, hy);
@@ -320,10 +316,10 @@ double SectionPlate::viceHandleAngle (double t)
 }
 
 // The piece drawn in plate pixels through a transform of the design space.
-void SectionPlate::drawPiece (juce::Graphics& g, float artScale, const juce::String& art, juce::Rectangle<float> design,
+void SectionPlate::drawPiece (juce::Graphics& g, float artScale, const juce::String& art, juce::Rectangle<float> area,
                               const juce::AffineTransform& transform, const juce::AffineTransform& plate, float opacity)
 {
-    auto* piece = editor.design.artPiece (art);
+    auto* piece = design.artPiece (art);
 
     if (piece == nullptr)
         return;
@@ -336,15 +332,15 @@ void SectionPlate::drawPiece (juce::Graphics& g, float artScale, const juce::Str
     if (opacity < 1.0f)
         g.setOpacity (opacity);
 
-    piece->drawArt (g, toLocal (design), artScale, juce::RectanglePlacement::stretchToFit);
+    piece->drawArt (g, toLocal (area), artScale, juce::RectanglePlacement::stretchToFit);
 }
 
 // One period of a horizontal ripple across the vice body that grows and relaxes with the handle:
 // the body is cut into 48 strips, each drawn stretched between its warped edges.
 void SectionPlate::drawViceBody (juce::Graphics& g, float artScale, double t, const juce::AffineTransform& plate)
 {
-    auto* body = editor.design.artPiece (toyPieces[0]);
-    const auto r = editor.design.artRect (toyPieces[0]);
+    auto* body = design.artPiece (toyPieces[0]);
+    const auto r = design.artRect (toyPieces[0]);
 
     if (body == nullptr || r.getWidth() <= 0.0f)
         return;
@@ -382,7 +378,7 @@ void SectionPlate::drawViceBody (juce::Graphics& g, float artScale, double t, co
 // paint and every droplet takes both its numbers, in the air or not, so each keeps its path.
 int SectionPlate::hotpotDroplets (double t, std::array<Droplet, dropletCount>& out)
 {
-    const auto lid = editor.design.artRect (toyPieces[0]);
+    const auto lid = design.artRect (toyPieces[0]);
     const float baseY = lid.getBottom() - 0.6f;
     const float cx = lid.getX() + lid.getWidth() / 2.0f;
     juce::Random random (28775);
@@ -412,7 +408,7 @@ void SectionPlate::drawDroplets (juce::Graphics& g, double t, const juce::Affine
 {
     std::array<Droplet, dropletCount> droplets;
     const int count = hotpotDroplets (t, droplets);
-    const float sc = editor.design.scale();
+    const float sc = design.scale();
 
     for (int k = 0; k < count; ++k)
     {
@@ -461,7 +457,7 @@ int SectionPlate::tiltPosesAt (double t, std::array<std::pair<TiltPose, float>, 
 
 SectionPlate::TiltPose SectionPlate::tiltPose (int segment, double t)
 {
-    const auto pivot = editor.design.artRect ("logoTiltFigurePivot").getPosition();
+    const auto pivot = design.artRect ("logoTiltFigurePivot").getPosition();
     const auto landing = tiltLanding;
 
     switch (segment)
@@ -505,7 +501,7 @@ SectionPlate::TiltPose SectionPlate::tiltPose (int segment, double t)
 // The pose piece moved so that its anchor lies on the pose point, and turned about that point.
 juce::AffineTransform SectionPlate::tiltPoseTransform (const TiltPose& pose)
 {
-    const auto anchor = editor.design.artRect (pose.art + "Anchor").getPosition();
+    const auto anchor = design.artRect (pose.art + "Anchor").getPosition();
     return juce::AffineTransform::translation (pose.x - anchor.x, pose.y - anchor.y)
         .followedBy (juce::AffineTransform::rotation (radians (pose.angle), pose.x, pose.y));
 }
@@ -513,9 +509,9 @@ juce::AffineTransform SectionPlate::tiltPoseTransform (const TiltPose& pose)
 void SectionPlate::drawTiltPose (juce::Graphics& g, float artScale, const TiltPose& pose, float alpha,
                                  const juce::AffineTransform& plate)
 {
-    if (alpha <= 0.0f || editor.design.artPiece (pose.art) == nullptr)
+    if (alpha <= 0.0f || design.artPiece (pose.art) == nullptr)
         return;
 
-    drawPiece (g, artScale, pose.art, editor.design.artRect (pose.art), tiltPoseTransform (pose), plate,
+    drawPiece (g, artScale, pose.art, design.artRect (pose.art), tiltPoseTransform (pose), plate,
                std::min (alpha, 1.0f));
 }

@@ -25,7 +25,7 @@ void TarnwickEditor::updateGateLed (float dt, bool audioRunning)
     if (gateLedLevel < 0.01f)
         gateLedLevel = 0.0f;
 
-    plates[2]->setLit (litGateLed, gateLedLevel);
+    plateStack.plate (2).setLit (litGateLed, gateLedLevel);
 }
 
 // The scale reads the square root of the reduction over 20 dB, so small reductions spread over

@@ -1,6 +1,5 @@
 #include "editor/SectionPlate.h"
 
-#include "editor/TarnwickEditor.h"
 #include "kit/ArtDrawing.h"
 #include "kit/Palette.h"
 
@@ -21,15 +20,18 @@ const SectionPlate::SectionInfo& SectionPlate::sectionInfo (int section)
     return sections[juce::jlimit (0, 4, section)];
 }
 
-SectionPlate::SectionPlate (TarnwickEditor& owner, int sectionNumber, juce::AudioProcessorValueTreeState& state)
-    : handle (owner, sectionNumber),
-      section (sectionNumber),
-      plateRect (owner.design.artRect (sectionInfo (sectionNumber).plateArt)),
+SectionPlate::SectionPlate (DesignSpace& designSpace, FaceClock& faceClock, DragHandle::Strip& strip, int section,
+                            juce::AudioProcessorValueTreeState& parameters)
+    : design (designSpace),
+      clock (faceClock),
+      state (parameters),
+      sectionNumber (section),
+      plateRect (designSpace.artRect (sectionInfo (sectionNumber).plateArt)),
       currentY (plateRect.getY()),
-      editor (owner),
-      inAttachment (state, sectionInfo (sectionNumber).inParameter, inButton)
+      handle (strip, section),
+      inAttachment (parameters, sectionInfo (sectionNumber).inParameter, inButton)
 {
-    const juce::String name (sectionInfo (section).name);
+    const juce::String name (sectionInfo (sectionNumber).name);
 
     setOpaque (false);
     setTitle (name + " section");
@@ -44,8 +46,8 @@ SectionPlate::SectionPlate (TarnwickEditor& owner, int sectionNumber, juce::Audi
                           + " section in the signal path. Out, it is bypassed exactly: not run at all.");
     inButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
-    attach (handle, sectionInfo (section).gripLayout, false);
-    attach (inButton, sectionInfo (section).inSwitchLayout, false);
+    attach (handle, sectionInfo (sectionNumber).gripLayout, false);
+    attach (inButton, sectionInfo (sectionNumber).inSwitchLayout, false);
 }
 
 SectionPlate::~SectionPlate() = default;
@@ -59,7 +61,7 @@ void SectionPlate::attach (juce::Component& component, const juce::String& layou
 
 int SectionPlate::addLit (const juce::String& artName)
 {
-    lits.push_back ({ artName, editor.design.artRect (artName), 0.0f });
+    lits.push_back ({ artName, design.artRect (artName), 0.0f });
     return static_cast<int> (lits.size()) - 1;
 }
 
@@ -85,13 +87,29 @@ float SectionPlate::litLevel (int index) const
     return index >= 0 && index < static_cast<int> (lits.size()) ? lits[static_cast<size_t> (index)].level : 0.0f;
 }
 
-void SectionPlate::addPressable (juce::Button& button, juce::Rectangle<float> fallback, const juce::String& downArt)
+float SectionPlate::litLevel (const juce::String& artName) const
 {
+    for (const auto& item : lits)
+        if (item.artName == artName)
+            return item.level;
+
+    return 0.0f;
+}
+
+csface::HitButton& SectionPlate::addPressable (const juce::String& parameterID, const juce::String& layoutName,
+                                               juce::Rectangle<float> fallback, const juce::String& downArt)
+{
+    auto& owned = *switches.emplace_back (std::make_unique<OwnedSwitch>());
+    auto& button = owned.button;
+    owned.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, parameterID,
+                                                                                               button);
+    attach (button, layoutName, false);
+
     auto hit = fallback;
 
-    if (editor.design.artPiece (downArt) != nullptr)
+    if (design.artPiece (downArt) != nullptr)
     {
-        const auto down = editor.design.artRect (downArt);
+        const auto down = design.artRect (downArt);
         hit = down.isEmpty() ? fallback : fallback.isEmpty() ? down : down.getUnion (fallback);
     }
 
@@ -113,7 +131,6 @@ void SectionPlate::addPressable (juce::Button& button, juce::Rectangle<float> fa
         if (! b.hasKeyboardFocus (false) || ! b.isDown() || b.isMouseButtonDown())
             return;
 
-        auto& clock = editor.faceClock();
         pressable.pressedUntil = clock.nowMs() + 140.0;
         repaintPressable (k);
 
@@ -124,6 +141,17 @@ void SectionPlate::addPressable (juce::Button& button, juce::Rectangle<float> fa
                                       plate->repaintPressable (k);
                               });
     };
+
+    return button;
+}
+
+juce::Rectangle<float> SectionPlate::pressedArea (const juce::Button& button) const
+{
+    for (const auto& pressable : pressables)
+        if (pressable.button == &button)
+            return pressable.hit;
+
+    return {};
 }
 
 void SectionPlate::repaintPressable (size_t index)
@@ -132,40 +160,53 @@ void SectionPlate::repaintPressable (size_t index)
 }
 
 // The smallest pixel rectangle holding the design rectangle on this plate, grown by a margin.
-void SectionPlate::repaintDesign (juce::Rectangle<float> design, float margin)
+void SectionPlate::repaintDesign (juce::Rectangle<float> designRect, float margin)
 {
-    const auto r = toLocal (design).getSmallestIntegerContainer();
+    const auto r = toLocal (designRect).getSmallestIntegerContainer();
     const auto m = static_cast<int> (margin);
     repaint (r.getX() - m, r.getY() - m, std::max (0, r.getWidth() + 2 * m), std::max (0, r.getHeight() + 2 * m));
 }
 
-juce::Rectangle<float> SectionPlate::toLocal (juce::Rectangle<float> design) const
+juce::Rectangle<float> SectionPlate::toLocal (juce::Rectangle<float> designRect) const
 {
-    const float s = editor.design.scale();
-    const auto box = editor.design.letterbox();
+    const float s = design.scale();
+    const auto box = design.letterbox();
     const auto px = static_cast<float> (getX());
     const auto py = static_cast<float> (getY());
 
-    return { static_cast<float> (box.getX()) - px + design.getX() * s,
-             (design.getY() + currentY - plateRect.getY()) * s + static_cast<float> (box.getY()) - py,
-             design.getWidth() * s, design.getHeight() * s };
+    return { static_cast<float> (box.getX()) - px + designRect.getX() * s,
+             (designRect.getY() + currentY - plateRect.getY()) * s + static_cast<float> (box.getY()) - py,
+             designRect.getWidth() * s, designRect.getHeight() * s };
 }
 
 juce::AffineTransform SectionPlate::plateTransform() const
 {
-    const float s = editor.design.scale();
-    const auto box = editor.design.letterbox();
+    const float s = design.scale();
+    const auto box = design.letterbox();
 
     return juce::AffineTransform::translation (0.0f, currentY - plateRect.getY())
         .scaled (s)
         .translated (static_cast<float> (box.getX() - getX()), static_cast<float> (box.getY() - getY()));
 }
 
+void SectionPlate::showAt (float designY, juce::Rectangle<int> bounds)
+{
+    const bool shifted = currentY != designY;
+    currentY = designY;
+
+    // A plate that moves by less than a pixel keeps its bounds, but what it draws at its design
+    // position moves by that fraction: it is repainted all the same.
+    if (bounds != getBounds())
+        setBounds (bounds);
+    else if (shifted)
+        repaint();
+}
+
 void SectionPlate::resized()
 {
     for (const auto& control : controls)
     {
-        auto b = toLocal (editor.design.artRect (control.layoutName));
+        auto b = toLocal (design.artRect (control.layoutName));
 
         if (control.grown)
             b = { b.getX() - 6.0f, b.getY() - 6.0f, std::max (0.0f, b.getWidth() + 12.0f),
@@ -178,11 +219,11 @@ void SectionPlate::resized()
 
 void SectionPlate::paint (juce::Graphics& g)
 {
-    const float scale = editor.design.art().artScaleFor (g);
-    const float s = editor.design.scale();
-    const auto& info = sectionInfo (section);
+    const float scale = design.art().artScaleFor (g);
+    const float s = design.scale();
+    const auto& info = sectionInfo (sectionNumber);
 
-    if (auto* art = editor.design.artPiece (info.plateArt))
+    if (auto* art = design.artPiece (info.plateArt))
     {
         art->drawArt (g, getLocalBounds().toFloat(), scale, juce::RectanglePlacement::stretchToFit);
     }
@@ -200,16 +241,16 @@ void SectionPlate::paint (juce::Graphics& g)
 
     drawToy (g, scale);
 
-    const double now = editor.faceClock().nowMs();
+    const double now = clock.nowMs();
 
     for (const auto& pressable : pressables)
     {
         if (! pressable.button->isDown() && now >= pressable.pressedUntil)
             continue;
 
-        if (auto* art = editor.design.artPiece (pressable.downArt))
+        if (auto* art = design.artPiece (pressable.downArt))
         {
-            art->drawArt (g, toLocal (editor.design.artRect (pressable.downArt)), scale,
+            art->drawArt (g, toLocal (design.artRect (pressable.downArt)), scale,
                           juce::RectanglePlacement::stretchToFit);
         }
         else
@@ -238,7 +279,7 @@ void SectionPlate::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState saved (g);
         g.setOpacity (item.level);
 
-        if (auto* art = editor.design.artPiece (item.artName))
+        if (auto* art = design.artPiece (item.artName))
         {
             art->drawArt (g, b, scale, juce::RectanglePlacement::stretchToFit);
         }

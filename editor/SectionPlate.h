@@ -1,14 +1,16 @@
 #pragma once
 
+#include "editor/DesignSpace.h"
 #include "editor/DragHandle.h"
+#include "editor/FaceClock.h"
 #include "editor/FaceControls.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
-
-class TarnwickEditor;
 
 // One section of the strip as a plate on the face: its art, its grip, its "in" switch, the
 // controls the editor places on it, its lamps and its pressed-in switches. Everything on it is
@@ -29,7 +31,8 @@ public:
 
     static const SectionInfo& sectionInfo (int section);
 
-    SectionPlate (TarnwickEditor& editor, int section, juce::AudioProcessorValueTreeState& state);
+    SectionPlate (DesignSpace& design, FaceClock& clock, DragHandle::Strip& strip, int section,
+                  juce::AudioProcessorValueTreeState& state);
     ~SectionPlate() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -43,9 +46,29 @@ public:
     int addLit (const juce::String& artName);
     void setLit (int index, float level);
     float litLevel (int index) const;
+    float litLevel (const juce::String& artName) const;
 
-    // A switch drawn pressed in while it is held, or briefly after a click from the keyboard.
-    void addPressable (juce::Button& button, juce::Rectangle<float> fallback, const juce::String& downArt);
+    // A switch of the plate's own, bound to a parameter and placed at the layout's rectangle,
+    // drawn pressed in while it is held, or briefly after a click from the keyboard. The area
+    // it is drawn pressed in over is the down art's, else the fallback.
+    csface::HitButton& addPressable (const juce::String& parameterID, const juce::String& layoutName,
+                                     juce::Rectangle<float> fallback, const juce::String& downArt);
+
+    // The design area a switch of the plate's own is drawn pressed in over; empty for others.
+    juce::Rectangle<float> pressedArea (const juce::Button& button) const;
+
+    int section() const noexcept { return sectionNumber; }
+    DragHandle& grip() noexcept { return handle; }
+    csface::HitButton& inSwitch() noexcept { return inButton; }
+
+    // Where the plate stands in the art, and where it is shown now: at that design y, in those
+    // bounds on the canvas.
+    juce::Rectangle<float> homeRect() const noexcept { return plateRect; }
+    float shownY() const noexcept { return currentY; }
+    void showAt (float designY, juce::Rectangle<int> bounds);
+
+    // Called when a click starts the plate's logo toy.
+    std::function<void()> onToyStarted;
 
     // The plate's logo toy: the kinds, and a pose of the EQ plate's tilting figure.
     enum ToyType
@@ -93,8 +116,28 @@ public:
     int hotpotDroplets (double t, std::array<Droplet, dropletCount>& out);
 
     // Design rectangles of the home layout in this plate's pixels, wherever it is shown.
-    juce::Rectangle<float> toLocal (juce::Rectangle<float> design) const;
+    juce::Rectangle<float> toLocal (juce::Rectangle<float> designRect) const;
     juce::AffineTransform plateTransform() const;
+
+    int toyType = noToy;
+    juce::Rectangle<float> toyHit;
+    juce::Rectangle<float> toyArea;
+    juce::StringArray toyPieces;
+    double toyStart = -1.0;
+
+private:
+    juce::Rectangle<float> toyReach();
+    juce::AffineTransform pieceTransform (int piece, bool running, double t);
+    int tiltPosesAt (double t, std::array<std::pair<TiltPose, float>, 2>& out);
+    juce::AffineTransform tiltPoseTransform (const TiltPose& pose);
+    void drawPiece (juce::Graphics& g, float artScale, const juce::String& art, juce::Rectangle<float> design,
+                    const juce::AffineTransform& transform, const juce::AffineTransform& plate, float opacity = 1.0f);
+    void drawViceBody (juce::Graphics& g, float artScale, double t, const juce::AffineTransform& plate);
+    void drawDroplets (juce::Graphics& g, double t, const juce::AffineTransform& plate);
+    void repaintToy();
+
+    void repaintPressable (size_t index);
+    void repaintDesign (juce::Rectangle<float> designRect, float margin);
 
     struct PlateControl
     {
@@ -118,35 +161,28 @@ public:
         juce::String downArt;
     };
 
-    DragHandle handle;
-    csface::HitButton inButton;
-    int section;
+    struct OwnedSwitch
+    {
+        csface::HitButton button;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+    };
+
+    DesignSpace& design;
+    FaceClock& clock;
+    juce::AudioProcessorValueTreeState& state;
+    int sectionNumber;
     juce::Rectangle<float> plateRect;
     float currentY;
-    TarnwickEditor& editor;
+    DragHandle handle;
+    csface::HitButton inButton;
     std::vector<PlateControl> controls;
     std::vector<Pressable> pressables;
     std::vector<LitItem> lits;
     juce::AudioProcessorValueTreeState::ButtonAttachment inAttachment;
-    int toyType = noToy;
-    juce::Rectangle<float> toyHit;
-    juce::Rectangle<float> toyArea;
-    juce::StringArray toyPieces;
-    double toyStart = -1.0;
 
-private:
-    juce::Rectangle<float> toyReach();
-    juce::AffineTransform pieceTransform (int piece, bool running, double t);
-    int tiltPosesAt (double t, std::array<std::pair<TiltPose, float>, 2>& out);
-    juce::AffineTransform tiltPoseTransform (const TiltPose& pose);
-    void drawPiece (juce::Graphics& g, float artScale, const juce::String& art, juce::Rectangle<float> design,
-                    const juce::AffineTransform& transform, const juce::AffineTransform& plate, float opacity = 1.0f);
-    void drawViceBody (juce::Graphics& g, float artScale, double t, const juce::AffineTransform& plate);
-    void drawDroplets (juce::Graphics& g, double t, const juce::AffineTransform& plate);
-    void repaintToy();
-
-    void repaintPressable (size_t index);
-    void repaintDesign (juce::Rectangle<float> design, float margin);
+    // The plate's own switches come last, so they go first: whatever their callbacks reach on
+    // the plate is still whole while they are taken down.
+    std::vector<std::unique_ptr<OwnedSwitch>> switches;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SectionPlate)
 };

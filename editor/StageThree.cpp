@@ -17,14 +17,14 @@ juce::Rectangle<int> unionOf (juce::Rectangle<int> a, juce::Rectangle<int> b)
 // How far the Drive plate stands from its place in the art.
 float driveOffset (const TarnwickEditor& editor)
 {
-    const auto& drive = *editor.plates[0];
-    return drive.currentY - drive.plateRect.getY();
+    const auto& drive = editor.plateStack.plate (0);
+    return drive.shownY() - drive.homeRect().getY();
 }
 } // namespace
 
 void TarnwickEditor::advanceStageThree (float dt, bool stageThree)
 {
-    auto& drive = *plates[0];
+    auto& drive = plateStack.plate (0);
 
     // At both edges the smoke and the sparks are wiped where they are and where they were.
     if (stageThree != lastStageThree)

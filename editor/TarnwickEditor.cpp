@@ -63,6 +63,8 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
       design (*this, artBundle),
       lcdRandom (randomSeed.has_value() ? juce::Random (*randomSeed + 1) : juce::Random()),
       processor (owner),
+      overlay (*this),
+      plateStack (design, clockToUse, *this, overlay, owner.parameters),
       inputKnob (owner.parameters, "input", "Input"),
       faderAttachment (owner.parameters, "fader", fader),
       driveKnob (owner.parameters, "drive", "Drive"),
@@ -73,33 +75,17 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
       gateAttKnob (owner.parameters, "gate_att", "Gate attack"),
       gateHoldKnob (owner.parameters, "gate_hold", "Gate hold"),
       gateRelKnob (owner.parameters, "gate_rel", "Gate release"),
-      loBellAttachment (owner.parameters, "eq_lf_bell", loBellButton),
-      hiBellAttachment (owner.parameters, "eq_hf_bell", hiBellButton),
       compThrKnob (owner.parameters, "comp_thr", "Comp threshold"),
       compRatioKnob (owner.parameters, "comp_ratio", "Comp ratio"),
       compAttKnob (owner.parameters, "comp_att", "Comp attack"),
       compRelKnob (owner.parameters, "comp_rel", "Comp release"),
       compMakeupKnob (owner.parameters, "comp_makeup", "Makeup"),
       autoAttachment (owner.parameters, "comp_auto", autoButton),
-      overlay (*this),
       audioLiveness (owner.blockCounter.load (std::memory_order_relaxed)),
       animRandom (randomSeed.has_value() ? juce::Random (*randomSeed) : juce::Random()),
       clockSource (clockToUse)
 {
     auto& state = processor.parameters;
-    orderParam = state.getParameter ("order");
-
-    for (int s = 0; s < 5; ++s)
-    {
-        plates[static_cast<size_t> (s)] = std::make_unique<SectionPlate> (*this, s, state);
-        auto& plate = *plates[static_cast<size_t> (s)];
-        plateHeights[static_cast<size_t> (s)] = plate.plateRect.getHeight();
-        addAndMakeVisible (plate);
-    }
-
-    bayTop = plates[0]->plateRect.getY();
-    bayBottom = plates[4]->plateRect.getBottom();
-
     // Knobs: art, no pop-up value (the LCD shows it), keyboard focus, and double-click or
     // Alt-click back to the parameter's default.
     const auto setupKnob =
@@ -166,8 +152,6 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
         button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     };
 
-    setupSwitch (loBellButton, "Low bell", "Low band: bell instead of shelf.");
-    setupSwitch (hiBellButton, "High bell", "High band: bell instead of shelf.");
     setupSwitch (autoButton, "Auto makeup",
                  "Automatic make-up: holds the loudness as Threshold and Ratio move. Makeup then trims from there.");
 
@@ -205,7 +189,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     }
 
     // What each plate carries.
-    auto& drive = *plates[0];
+    auto& drive = plateStack.plate (0);
     litScorch = drive.addLit ("s3Scorch");
     litDriveIn = drive.addLit ("driveInLit");
     for (size_t j = 0; j < 3; ++j)
@@ -216,13 +200,13 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
         drive.attach (stageButtons[j], "stage" + juce::String (j + 1) + "Lit", false);
     drive.setToy (SectionPlate::hotpotLid, "logoHotpotHit", { "logoHotpotLid" });
 
-    auto& filters = *plates[1];
+    auto& filters = plateStack.plate (1);
     litFiltersIn = filters.addLit ("filtersInLit");
     filters.attach (hpfKnob, "knobHpf", true);
     filters.attach (lpfKnob, "knobLpf", true);
     filters.setToy (SectionPlate::sieve, "logoSieveHit", { "logoSieve" });
 
-    auto& gate = *plates[2];
+    auto& gate = plateStack.plate (2);
     litGateIn = gate.addLit ("gateInLit");
     litGateLed = gate.addLit ("gateLedLit");
     gate.attach (gateThrKnob, "knobGateThresh", true);
@@ -232,17 +216,10 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     gate.attach (gateRelKnob, "knobGateRelease", true);
     gate.setToy (SectionPlate::tollArm, "logoTollHit", { "logoTollArm" });
 
-    auto& eq = *plates[3];
+    auto& eq = plateStack.plate (3);
     litEqIn = eq.addLit ("eqInLit");
     litLoBellOn = eq.addLit ("loBellOn");
     litHiBellOn = eq.addLit ("hiBellOn");
-    eq.attach (loBellButton, "loBellHit", false);
-    for (size_t b = 0; b < 4; ++b)
-    {
-        eq.attach (*eqGainKnobs[b], eqGainArt[b], true);
-        eq.attach (*eqFreqKnobs[b], eqFreqArt[b], true);
-    }
-    eq.attach (hiBellButton, "hiBellHit", false);
 
     // A bell switch is pressed in from the top of its down art to the bottom of its hit area.
     const auto pressedArea = [this] (const juce::String& hitName, const juce::String& downName)
@@ -252,11 +229,18 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
         return juce::Rectangle<float> (hit.getX(), down.getY(), hit.getWidth(),
                                        std::max (0.0f, hit.getBottom() - down.getY()));
     };
-    eq.addPressable (loBellButton, pressedArea ("loBellHit", "loBellDown"), "loBellDown");
-    eq.addPressable (hiBellButton, pressedArea ("hiBellHit", "hiBellDown"), "hiBellDown");
+    loBellButton = &eq.addPressable ("eq_lf_bell", "loBellHit", pressedArea ("loBellHit", "loBellDown"), "loBellDown");
+    for (size_t b = 0; b < 4; ++b)
+    {
+        eq.attach (*eqGainKnobs[b], eqGainArt[b], true);
+        eq.attach (*eqFreqKnobs[b], eqFreqArt[b], true);
+    }
+    hiBellButton = &eq.addPressable ("eq_hf_bell", "hiBellHit", pressedArea ("hiBellHit", "hiBellDown"), "hiBellDown");
+    setupSwitch (*loBellButton, "Low bell", "Low band: bell instead of shelf.");
+    setupSwitch (*hiBellButton, "High bell", "High band: bell instead of shelf.");
     eq.setToy (SectionPlate::tiltFigure, "logoTiltHit", { "logoTiltFigure" });
 
-    auto& comp = *plates[4];
+    auto& comp = plateStack.plate (4);
     litCompIn = comp.addLit ("compInLit");
     litAuto = comp.addLit ("autoLit");
     comp.attach (compThrKnob, "knobCompThresh", true);
@@ -290,16 +274,16 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
         { &stageButtons[0], "drive_stage", "stage" },
         { &stageButtons[1], "drive_stage", "stage" },
         { &stageButtons[2], "drive_stage", "stage" },
-        { &drive.inButton, "drive_in", "drive in" },
+        { &drive.inSwitch(), "drive_in", "drive in" },
         { &hpfKnob, "hpf", "hpf" },
         { &lpfKnob, "lpf", "lpf" },
-        { &filters.inButton, "filt_in", "filters in" },
+        { &filters.inSwitch(), "filt_in", "filters in" },
         { &gateThrKnob, "gate_thr", "gate thresh" },
         { &gateRangeKnob, "gate_range", "gate range" },
         { &gateAttKnob, "gate_att", "gate attack" },
         { &gateHoldKnob, "gate_hold", "gate hold" },
         { &gateRelKnob, "gate_rel", "gate release" },
-        { &gate.inButton, "gate_in", "gate in" },
+        { &gate.inSwitch(), "gate_in", "gate in" },
         { eqGainKnobs[0].get(), "eq_lf_gain", "low gain" },
         { eqGainKnobs[1].get(), "eq_lmf_gain", "lo mid gain" },
         { eqGainKnobs[2].get(), "eq_hmf_gain", "hi mid gain" },
@@ -308,29 +292,31 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
         { eqFreqKnobs[1].get(), "eq_lmf_freq", "lo mid freq" },
         { eqFreqKnobs[2].get(), "eq_hmf_freq", "hi mid freq" },
         { eqFreqKnobs[3].get(), "eq_hf_freq", "high freq" },
-        { &loBellButton, "eq_lf_bell", "low bell" },
-        { &hiBellButton, "eq_hf_bell", "high bell" },
-        { &eq.inButton, "eq_in", "eq in" },
+        { loBellButton, "eq_lf_bell", "low bell" },
+        { hiBellButton, "eq_hf_bell", "high bell" },
+        { &eq.inSwitch(), "eq_in", "eq in" },
         { &compThrKnob, "comp_thr", "comp thresh" },
         { &compRatioKnob, "comp_ratio", "ratio" },
         { &compAttKnob, "comp_att", "comp attack" },
         { &compRelKnob, "comp_rel", "comp release" },
         { &compMakeupKnob, "comp_makeup", "makeup" },
         { &autoButton, "comp_auto", "auto makeup" },
-        { &comp.inButton, "comp_in", "comp in" },
+        { &comp.inSwitch(), "comp_in", "comp in" },
         { &fader, "fader", "fader" },
     };
 
     addMouseListener (this, true);
     addAndMakeVisible (overlay);
 
-    // The plates open in the saved order, already in place.
-    orderIndex = readOrderIndex();
-    stripOrder = shownOrder = orderToPermutation (orderIndex);
-    stackTargets (stripOrder);
-    plateY = plateTargetY;
-
+    plateStack.onOrderChanged = [this] { updateFocusOrder(); };
     updateFocusOrder();
+
+    for (int s = 0; s < 5; ++s)
+        plateStack.plate (s).onToyStarted = [this]
+        {
+            toysRunning = true;
+            updateTimerRate();
+        };
 
     // The creature's frames: at rest, as many blink frames as the art has, then the glances.
     creatureFrames.add ("alienRest");
@@ -390,23 +376,19 @@ void TarnwickEditor::layoutContent (juce::Rectangle<int>)
     const auto travel = design.artRect ("faderTravel");
     fader.setMouseDragSensitivity (std::max (20, juce::roundToInt (s * (travel.getHeight() - travel.getY()))));
 
-    placePlates();
+    plateStack.placePlates();
 }
 
 void TarnwickEditor::updateFocusOrder()
 {
     inputKnob.setExplicitFocusOrder (1);
 
+    const auto& order = plateStack.order();
+
     for (size_t k = 0; k < 5; ++k)
-        plates[static_cast<size_t> (stripOrder[k])]->setExplicitFocusOrder (static_cast<int> (k) + 2);
+        plateStack.plate (order[k]).setExplicitFocusOrder (static_cast<int> (k) + 2);
 
     fader.setExplicitFocusOrder (7);
-}
-
-int TarnwickEditor::readOrderIndex() const
-{
-    const float value = orderParam->convertFrom0to1 (orderParam->getValue());
-    return juce::jlimit (0, 119, juce::roundToInt (value));
 }
 
 //==============================================================================
@@ -453,27 +435,8 @@ void TarnwickEditor::animationTick()
 
     const bool audioRunning = audioLiveness.update (processor.blockCounter.load (std::memory_order_relaxed), now);
 
-    // The host, an undo or automation moved "order": the plates glide to it. A drag in
-    // progress keeps its proposal and finds the new order when it ends.
-    if (const int index = readOrderIndex(); index != orderIndex)
-    {
-        orderIndex = index;
-        stripOrder = orderToPermutation (index);
-
-        if (dragSection < 0)
-        {
-            shownOrder = stripOrder;
-            stackTargets (shownOrder);
-        }
-
-        updateFocusOrder();
-
-        for (auto& plate : plates)
-            if (auto* handler = plate->handle.getAccessibilityHandler())
-                handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
-    }
-
-    const bool platesMoved = glidePlates (dt);
+    plateStack.pollOrder();
+    plateStack.glidePlates (dt);
     updateLitItems();
     const bool stageThree = isStageThree();
 
@@ -489,8 +452,8 @@ void TarnwickEditor::animationTick()
     {
         toysRunning = false;
 
-        for (auto& plate : plates)
-            if (plate->advanceToy (now * 0.001))
+        for (int s = 0; s < 5; ++s)
+            if (plateStack.plate (s).advanceToy (now * 0.001))
                 toysRunning = true;
     }
 
@@ -498,8 +461,8 @@ void TarnwickEditor::animationTick()
     advanceFeelers();
     advanceStageThree (dt, stageThree);
 
-    busy = stageThree || platesMoved || dragSection >= 0 || ! creatureSteps.empty()
-           || plates[2]->litLevel (litGateLed) > 0.0f || lcdLit || (audioRunning && hasVuMeter())
+    busy = stageThree || plateStack.isMoving() || ! creatureSteps.empty()
+           || plateStack.plate (2).litLevel (litGateLed) > 0.0f || lcdLit || (audioRunning && hasVuMeter())
            || grAngle != design.layoutNumber ("grNeedleAngles", 0)
            || (audioRunning && isOn (processor.parameters, "comp_in"));
 }
@@ -509,19 +472,19 @@ void TarnwickEditor::updateLitItems()
     const auto& state = processor.parameters;
     const auto level = [&state] (const char* id) { return isOn (state, id) ? 1.0f : 0.0f; };
 
-    plates[0]->setLit (litDriveIn, level ("drive_in"));
+    plateStack.plate (0).setLit (litDriveIn, level ("drive_in"));
 
     const int stage = juce::roundToInt (state.getRawParameterValue ("drive_stage")->load (std::memory_order_relaxed));
     for (size_t k = 0; k < 3; ++k)
-        plates[0]->setLit (litStage[k], stage == static_cast<int> (k) ? 1.0f : 0.0f);
+        plateStack.plate (0).setLit (litStage[k], stage == static_cast<int> (k) ? 1.0f : 0.0f);
 
-    plates[1]->setLit (litFiltersIn, level ("filt_in"));
-    plates[2]->setLit (litGateIn, level ("gate_in"));
-    plates[3]->setLit (litEqIn, level ("eq_in"));
-    plates[3]->setLit (litLoBellOn, level ("eq_lf_bell"));
-    plates[3]->setLit (litHiBellOn, level ("eq_hf_bell"));
-    plates[4]->setLit (litCompIn, level ("comp_in"));
-    plates[4]->setLit (litAuto, level ("comp_auto"));
+    plateStack.plate (1).setLit (litFiltersIn, level ("filt_in"));
+    plateStack.plate (2).setLit (litGateIn, level ("gate_in"));
+    plateStack.plate (3).setLit (litEqIn, level ("eq_in"));
+    plateStack.plate (3).setLit (litLoBellOn, level ("eq_lf_bell"));
+    plateStack.plate (3).setLit (litHiBellOn, level ("eq_hf_bell"));
+    plateStack.plate (4).setLit (litCompIn, level ("comp_in"));
+    plateStack.plate (4).setLit (litAuto, level ("comp_auto"));
 }
 
 bool TarnwickEditor::isStageThree() const
@@ -541,7 +504,7 @@ void TarnwickEditor::paint (juce::Graphics& g)
 {
     EditorBase::paint (g);
     paintCreature (g);
-    paintDragShadow (g);
+    plateStack.paintDragShadow (g);
 
     if (design.isVisibleIn (g, design.artRect ("lcd")))
         paintLcd (g);

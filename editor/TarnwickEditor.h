@@ -5,6 +5,7 @@
 #include "editor/FaceClock.h"
 #include "editor/FaceControls.h"
 #include "editor/LcdReadout.h"
+#include "editor/PlateStack.h"
 #include "editor/SectionPlate.h"
 #include "kit/EditorBase.h"
 #include "processor/plugin/TarnwickProcessor.h"
@@ -58,26 +59,16 @@ public:
 
     // One step of everything that moves; the animator calls it.
     void animationTick();
+
+    // How often the animation ticks now, in milliseconds.
+    int animationInterval() const { return animator.getTimerInterval(); }
+
+    // The last reorder said to screen readers; Linux has no reader to say it to.
+    const juce::String& lastAnnouncement() const noexcept { return plateStack.lastAnnouncement(); }
     void updateTimerRate();
     void updateLitItems();
     bool isStageThree() const;
     bool hasVuMeter() const;
-
-    // The strip's plates: where each section stands and where it glides to, and the ways the
-    // user reorders them. Mouse positions are in editor pixels.
-    int positionOf (int section) const;
-    float stackTargets (const std::array<int, 5>& order);
-    void startDrag (int section, juce::Point<int> mouse);
-    void dragTo (juce::Point<int> mouse);
-    void endDrag();
-    void cancelDrag();
-    void moveSectionBy (int section, int delta);
-    void moveSectionTo (int section, int position);
-    void commitOrder (const std::array<int, 5>& order);
-    void announceMove (int section);
-    void placePlates();
-    bool glidePlates (float dt);
-    static juce::String orderText (const std::array<int, 5>& order);
 
     // The meters and the fader cap, advanced by the tick and drawn on the overlay.
     void updateGateLed (float dt, bool audioRunning);
@@ -86,9 +77,6 @@ public:
     void updateFaderCap();
     juce::Rectangle<float> faderCapRect();
     void drawNeedle (juce::Graphics& g, const juce::String& prefix, float angle);
-
-    // The shadow under the plate being dragged, drawn beneath every plate.
-    void paintDragShadow (juce::Graphics& g);
 
     // What is drawn over the controls.
     void paintOverlay (juce::Graphics& g);
@@ -147,7 +135,11 @@ public:
 
     bool toysRunning = false;
     tarnwick::TarnwickProcessor& processor;
-    juce::RangedAudioParameter* orderParam = nullptr;
+
+    // The plates stand under the overlay. Everything placed on them comes after them, so that
+    // it goes before them: nothing on a plate outlives it.
+    Overlay overlay;
+    PlateStack plateStack;
 
     csface::CapKnob inputKnob;
     csface::BlankSlider blank;
@@ -158,35 +150,16 @@ public:
     std::unique_ptr<juce::ParameterAttachment> stageAttachment;
     csface::CapKnob hpfKnob, lpfKnob, gateThrKnob, gateRangeKnob, gateAttKnob, gateHoldKnob, gateRelKnob;
     std::array<std::unique_ptr<csface::CapKnob>, 4> eqGainKnobs, eqFreqKnobs;
-    csface::HitButton loBellButton, hiBellButton;
-    juce::AudioProcessorValueTreeState::ButtonAttachment loBellAttachment, hiBellAttachment;
+    csface::HitButton* loBellButton = nullptr;
+    csface::HitButton* hiBellButton = nullptr;
     csface::CapKnob compThrKnob, compRatioKnob, compAttKnob, compRelKnob, compMakeupKnob;
     csface::HitButton autoButton;
     juce::AudioProcessorValueTreeState::ButtonAttachment autoAttachment;
-    std::array<std::unique_ptr<SectionPlate>, 5> plates;
-    Overlay overlay;
 
     int litDriveIn = -1, litScorch = -1, litS3Lamp = -1;
     std::array<int, 3> litStage { -1, -1, -1 };
     int litFiltersIn = -1, litGateIn = -1, litGateLed = -1, litEqIn = -1, litLoBellOn = -1, litHiBellOn = -1,
         litCompIn = -1, litAuto = -1;
-
-    float bayTop = 0.0f, bayBottom = 0.0f;
-    std::array<float, 5> plateHeights {};
-    std::array<int, 5> stripOrder { 0, 1, 2, 3, 4 };
-    std::array<int, 5> shownOrder { 0, 1, 2, 3, 4 };
-    std::array<float, 5> plateY {};
-    std::array<float, 5> plateTargetY {};
-    int orderIndex = 0;
-    int dragSection = -1;
-    float dragY = 0.0f;
-    float grabOffset = 0.0f;
-    int dragFromPosition = 0; // where the dragged section stood when the drag began
-    bool dragMoved = false;   // the drag has proposed another place for it
-    juce::Rectangle<int> shadowArea;
-
-    // The last reorder said to screen readers; Linux has no reader to say it to.
-    juce::String lastAnnouncement;
 
     // The tick's own state.
     double lastTickMs = 0.0;
@@ -240,9 +213,6 @@ public:
     Animator animator;
 
 private:
-    int readOrderIndex() const;
-    int releaseDraggedPlate();
-
     FaceClock& clockSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickEditor)

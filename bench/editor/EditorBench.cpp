@@ -37,7 +37,7 @@ void idleSecondOfTicks (benchmark::State& state)
 
     facetest::Face face;
     face.show();
-    face.editor->animator.stopTimer();
+    face.editor->setVisible (false); // its own timer only polls the rate now; the loop ticks it
 
     for (auto _ : state)
         for (int tick = 0; tick < 30; ++tick)

@@ -34,13 +34,10 @@ struct Scene
 
         for (double elapsed = 0.0; elapsed < 1000.0; ++ticks)
         {
-            if (toy && ! face.editor->toysRunning)
-            {
-                auto& vice = *face.editor->plates[4];
-                facetest::pressAt (vice, vice.toyHit.getCentre());
-            }
+            if (toy && vice.toyStart < 0.0)
+                face.click (face.editor->getLocalPoint (&vice, vice.toLocal (vice.toyHit).getCentre()));
 
-            const double interval = face.editor->animator.getTimerInterval();
+            const double interval = face.editor->animationInterval();
             face.tick (interval);
             window->paintRequested();
             elapsed += interval;
@@ -50,6 +47,7 @@ struct Scene
     }
 
     facetest::Face face;
+    SectionPlate& vice = face.plate (4);
     std::unique_ptr<facetest::WindowImage> window;
 };
 

@@ -91,57 +91,54 @@ TEST_F (AnimationTick, AHiddenFaceOnlyPollsItsRate)
     EXPECT_FLOAT_EQ (static_cast<float> (editor().clock - clock), frameStep) << "resumes with a frame's step";
 }
 
-TEST_F (AnimationTick, AHostChangeOfOrderGlidesThePlates)
+TEST_F (AnimationTick, AHostChangeOfOrderGlidesThePlatesAndTheFocusOrder)
 {
-    auto& e = editor();
-    const auto startY = e.plates[0]->getY();
+    auto& drive = face.plate (0);
+    const auto home = drive.homeRect();
+    const float target = home.getY() + face.plate (1).homeRect().getHeight();
     face.setParameter ("order", 24.0f); // Filters, Drive, Gate, EQ, Compressor
 
     face.tick (33);
-    EXPECT_EQ (e.orderIndex, 24);
-    EXPECT_EQ (e.stripOrder, orderToPermutation (24));
-    EXPECT_EQ (e.shownOrder, orderToPermutation (24));
-    EXPECT_EQ (e.plates[1]->getExplicitFocusOrder(), 2) << "focus follows the strip";
-    EXPECT_EQ (e.plates[0]->getExplicitFocusOrder(), 3);
-
-    const float target = e.bayTop + e.plateHeights[1];
-    EXPECT_FLOAT_EQ (e.plateTargetY[0], target);
-    EXPECT_GT (e.plateY[0], e.bayTop) << "on its way";
-    EXPECT_LT (e.plateY[0], target);
-    EXPECT_GT (e.plates[0]->getY(), startY);
+    EXPECT_EQ (face.plate (1).getExplicitFocusOrder(), 2) << "focus follows the strip";
+    EXPECT_EQ (drive.getExplicitFocusOrder(), 3);
+    EXPECT_GT (drive.shownY(), home.getY()) << "on its way";
+    EXPECT_LT (drive.shownY(), target);
 
     for (int t = 0; t < 30; ++t)
         face.tick (33);
-    EXPECT_EQ (e.plateY[0], target) << "arrived and snapped";
-    EXPECT_FALSE (e.glidePlates (0.033f));
+    EXPECT_EQ (drive.shownY(), target) << "arrived and snapped";
+    EXPECT_EQ (face.plate (1).shownY(), home.getY());
 }
 
+// While a grip is held the plates keep the drag's proposal; the host's order is taken on release.
 TEST_F (AnimationTick, ADragKeepsItsProposalWhileTheHostMovesTheStrip)
 {
-    auto& e = editor();
-    e.dragSection = 2;
+    const auto grip = face.centreOf (face.grip (2));
+    face.press (grip);
     face.setParameter ("order", 119.0f);
-    face.tick (33);
 
-    EXPECT_EQ (e.orderIndex, 119);
-    EXPECT_EQ (e.stripOrder, orderToPermutation (119));
-    EXPECT_EQ (e.shownOrder, orderToPermutation (0));
-    EXPECT_FLOAT_EQ (e.plateTargetY[0], e.bayTop);
-    e.dragSection = -1;
+    for (int t = 0; t < 10; ++t)
+        face.tick (33);
+    EXPECT_EQ (face.plate (0).shownY(), face.plate (0).homeRect().getY());
+
+    face.release (grip);
+    for (int t = 0; t < 30; ++t)
+        face.tick (33);
+    EXPECT_EQ (face.plate (0).shownY() + face.plate (0).homeRect().getHeight(), face.plate (4).homeRect().getBottom())
+        << "the Drive plate at the bottom of order 119";
 }
 
 TEST_F (AnimationTick, LampsFollowTheirParametersOnEveryTick)
 {
-    auto& e = editor();
     face.setParameter ("gate_in", 1.0f);
     face.setParameter ("drive_in", 1.0f);
     face.tick (33);
-    EXPECT_EQ (e.plates[2]->litLevel (e.litGateIn), 1.0f);
-    EXPECT_EQ (e.plates[0]->litLevel (e.litDriveIn), 1.0f);
+    EXPECT_EQ (face.plate (2).litLevel ("gateInLit"), 1.0f);
+    EXPECT_EQ (face.plate (0).litLevel ("driveInLit"), 1.0f);
 
     face.setParameter ("gate_in", 0.0f);
     face.tick (33);
-    EXPECT_EQ (e.plates[2]->litLevel (e.litGateIn), 0.0f);
+    EXPECT_EQ (face.plate (2).litLevel ("gateInLit"), 0.0f);
 }
 
 TEST_F (AnimationTick, StageThreeNeedsTheDriveIn)

@@ -28,7 +28,19 @@ struct ControlBinding : ::testing::Test
 
     ~ControlBinding() override { face.processor.removeListener (&gestures); }
 
-    bool stageLit (size_t k) const { return face.editor->stageButtons[k].getToggleState(); }
+    juce::Button& stageButton (size_t k) const
+    {
+        return dynamic_cast<juce::Button&> (face.control ("Stage " + juce::String (k + 1)));
+    }
+
+    bool stageLit (size_t k) const { return stageButton (k).getToggleState(); }
+
+    // The area a bell switch is drawn pressed in over, in the editor's pixels.
+    juce::Rectangle<int> pressedArea (juce::Button& bell) const
+    {
+        auto& eq = face.plate (3);
+        return face.editor->getLocalArea (&eq, eq.toLocal (eq.pressedArea (bell)).getSmallestIntegerContainer());
+    }
 
     Face face;
     GestureCounter gestures;
@@ -50,17 +62,16 @@ TEST_F (ControlBinding, StageButtonsFollowTheHostWithoutSendingAGestureBack)
 
 TEST_F (ControlBinding, AStageButtonSetsItsStageInOneGestureAndTheLitOneSendsNothing)
 {
-    auto& editor = *face.editor;
     EXPECT_TRUE (stageLit (0));
 
-    face.click (face.centreOf (editor.stageButtons[2]));
+    face.click (face.centreOf (stageButton (2)));
     EXPECT_EQ (face.parameterValue ("drive_stage"), 2.0f);
     EXPECT_FALSE (stageLit (0));
     EXPECT_TRUE (stageLit (2));
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_EQ (gestures.ends, 1);
 
-    face.click (face.centreOf (editor.stageButtons[2]));
+    face.click (face.centreOf (stageButton (2)));
     EXPECT_TRUE (stageLit (2));
     EXPECT_EQ (gestures.begins, 1) << "the stage the parameter already has";
 }
@@ -68,7 +79,7 @@ TEST_F (ControlBinding, AStageButtonSetsItsStageInOneGestureAndTheLitOneSendsNot
 TEST_F (ControlBinding, AMouseClickOnASwitchTakesNoFocusAndTheKeyboardDoes)
 {
     auto& editor = *face.editor;
-    auto& bell = editor.loBellButton;
+    auto& bell = face.control ("Low bell");
     const auto area = boundsIn (editor, bell);
 
     const auto before = face.snapshot().getClippedImage (area).createCopy();
@@ -77,7 +88,7 @@ TEST_F (ControlBinding, AMouseClickOnASwitchTakesNoFocusAndTheKeyboardDoes)
     EXPECT_FALSE (bell.hasKeyboardFocus (false));
 
     face.setParameter ("eq_lf_bell", 0.0f);
-    editor.updateLitItems();
+    face.tick (0);
     EXPECT_TRUE (facetest::sameImages (before, face.snapshot().getClippedImage (area)))
         << "no focus ring after a click";
 
@@ -88,7 +99,7 @@ TEST_F (ControlBinding, AMouseClickOnASwitchTakesNoFocusAndTheKeyboardDoes)
 
 TEST_F (ControlBinding, AKnobIsGrabbedInsideItsCircleOnly)
 {
-    auto& knob = face.editor->driveKnob;
+    auto& knob = face.control ("Drive");
     const auto value = face.parameterValue ("drive");
     const auto bounds = boundsIn (*face.editor, knob).toFloat();
 
@@ -111,7 +122,7 @@ TEST_F (ControlBinding, AKnobIsGrabbedInsideItsCircleOnly)
 
 TEST_F (ControlBinding, DoubleClickOrAltClickPutsTheFaderAtZeroDecibels)
 {
-    auto& fader = face.editor->fader;
+    auto& fader = face.control ("Fader");
     const auto centre = face.centreOf (fader);
 
     face.setParameter ("fader", 0.2f);
@@ -127,7 +138,7 @@ TEST_F (ControlBinding, DoubleClickOrAltClickPutsTheFaderAtZeroDecibels)
 
 TEST_F (ControlBinding, AShiftDragMovesTheFaderAFifthAsFar)
 {
-    const auto centre = face.centreOf (face.editor->fader);
+    const auto centre = face.centreOf (face.control ("Fader"));
     const auto dragUp = [this, centre] (float pixels, juce::ModifierKeys keys)
     {
         face.setParameter ("fader", 0.25f);
@@ -148,7 +159,7 @@ TEST_F (ControlBinding, AShiftDragMovesTheFaderAFifthAsFar)
 
 TEST_F (ControlBinding, LitLevelsSkipInvisibleChanges)
 {
-    auto& plate = *face.editor->plates[2];
+    auto& plate = face.plate (2);
     const int index = plate.addLit ("gateLedLit");
     const int next = plate.addLit ("gateInLit");
     EXPECT_EQ (next, index + 1) << "indices follow the calls";
@@ -166,47 +177,43 @@ TEST_F (ControlBinding, LitLevelsSkipInvisibleChanges)
 
     for (const auto& c : cases)
     {
-        plate.lits[static_cast<size_t> (index)].level = c.from;
+        plate.setLit (index, 0.0f);
+        plate.setLit (index, c.from);
+        ASSERT_FLOAT_EQ (plate.litLevel (index), c.from);
         plate.setLit (index, c.to);
         EXPECT_FLOAT_EQ (plate.litLevel (index), c.stored) << c.from << " to " << c.to;
     }
 
-    const auto levels = [&plate]
-    {
-        std::vector<float> all;
-        for (const auto& item : plate.lits)
-            all.push_back (item.level);
-        return all;
-    };
-    const auto before = levels();
+    // Indices outside the plate's lamps change nothing.
+    plate.setLit (index, 0.25f);
+    plate.setLit (next, 0.75f);
     plate.setLit (-1, 1.0f);
-    plate.setLit (static_cast<int> (plate.lits.size()), 1.0f);
-    EXPECT_EQ (levels(), before);
+    plate.setLit (next + 1, 1.0f);
+    EXPECT_EQ (plate.litLevel (index), 0.25f);
+    EXPECT_EQ (plate.litLevel (next), 0.75f);
+    EXPECT_EQ (plate.litLevel (next + 1), 0.0f);
 }
 
 TEST_F (ControlBinding, LampsFollowTheirSwitches)
 {
-    auto& editor = *face.editor;
     face.setParameter ("comp_in", 1.0f);
     face.setParameter ("eq_hf_bell", 1.0f);
     face.setParameter ("drive_stage", 1.0f);
-    editor.updateLitItems();
+    face.tick (33);
 
-    EXPECT_EQ (editor.plates[4]->litLevel (editor.litCompIn), 1.0f);
-    EXPECT_EQ (editor.plates[3]->litLevel (editor.litHiBellOn), 1.0f);
-    EXPECT_EQ (editor.plates[3]->litLevel (editor.litLoBellOn), 0.0f);
-    EXPECT_EQ (editor.plates[0]->litLevel (editor.litStage[1]), 1.0f);
-    EXPECT_EQ (editor.plates[0]->litLevel (editor.litStage[0]), 0.0f);
+    EXPECT_EQ (face.plate (4).litLevel ("compInLit"), 1.0f);
+    EXPECT_EQ (face.plate (3).litLevel ("hiBellOn"), 1.0f);
+    EXPECT_EQ (face.plate (3).litLevel ("loBellOn"), 0.0f);
+    EXPECT_EQ (face.plate (0).litLevel ("stage2Lit"), 1.0f);
+    EXPECT_EQ (face.plate (0).litLevel ("stage1Lit"), 0.0f);
 }
 
 // A keyboard click shows the switch pressed in for 140 ms, although JUCE holds a clicked button
 // down for 100 ms before its click arrives; the repaint 160 ms after the click takes it away.
 TEST_F (ControlBinding, AKeyboardClickPressesTheSwitchInBriefly)
 {
-    auto& editor = *face.editor;
-    auto& bell = editor.hiBellButton;
-    auto& eq = *editor.plates[3];
-    const auto area = editor.getLocalArea (&eq, eq.toLocal (eq.pressables[1].hit).getSmallestIntegerContainer());
+    auto& bell = dynamic_cast<juce::Button&> (face.control ("High bell"));
+    const auto area = pressedArea (bell);
 
     bell.grabKeyboardFocus();
     const auto up = face.snapshot().getClippedImage (area).createCopy();
@@ -214,14 +221,12 @@ TEST_F (ControlBinding, AKeyboardClickPressesTheSwitchInBriefly)
     EXPECT_TRUE (face.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
     facetest::pumpMessages();
     EXPECT_EQ (face.parameterValue ("eq_hf_bell"), 1.0f);
-    EXPECT_DOUBLE_EQ (eq.pressables[1].pressedUntil, face.clock.now + 140.0);
 
     // Once JUCE's flash is over, the host turning the focused switch back does not press it in
     // again.
     bell.setState (juce::Button::buttonNormal);
     face.setParameter ("eq_hf_bell", 0.0f);
-    editor.updateLitItems();
-    EXPECT_DOUBLE_EQ (eq.pressables[1].pressedUntil, face.clock.now + 140.0);
+    face.tick (0);
     EXPECT_FALSE (facetest::sameImages (up, face.snapshot().getClippedImage (area))) << "pressed in";
 
     face.clock.advance (139);
@@ -234,10 +239,8 @@ TEST_F (ControlBinding, AKeyboardClickPressesTheSwitchInBriefly)
 
 TEST_F (ControlBinding, AMouseShowsTheSwitchPressedInWhileItIsHeld)
 {
-    auto& editor = *face.editor;
-    auto& bell = editor.hiBellButton;
-    auto& eq = *editor.plates[3];
-    const auto area = editor.getLocalArea (&eq, eq.toLocal (eq.pressables[1].hit).getSmallestIntegerContainer());
+    auto& bell = dynamic_cast<juce::Button&> (face.control ("High bell"));
+    const auto area = pressedArea (bell);
     const auto up = face.snapshot().getClippedImage (area).createCopy();
 
     face.press (face.centreOf (bell));
@@ -246,8 +249,7 @@ TEST_F (ControlBinding, AMouseShowsTheSwitchPressedInWhileItIsHeld)
 
     face.release (face.centreOf (bell));
     face.setParameter ("eq_hf_bell", 0.0f);
-    editor.updateLitItems();
-    EXPECT_EQ (eq.pressables[1].pressedUntil, 0.0);
+    face.tick (0);
     EXPECT_TRUE (facetest::sameImages (up, face.snapshot().getClippedImage (area)));
 }
 } // namespace

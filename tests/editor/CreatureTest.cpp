@@ -14,7 +14,7 @@ using facetest::Face;
 // tick at that rate, whose step is the default one, so that the ticks after it step exactly.
 void holdSixtyHertz (Face& face)
 {
-    auto& plate = *face.editor->plates[3];
+    auto& plate = face.plate (3);
     facetest::pressAt (plate, plate.toyHit.getCentre());
     face.tick (5.0);
     ASSERT_EQ (face.editor->animator.getTimerInterval(), 16);
@@ -269,8 +269,8 @@ TEST (StageThree, EndingMidBurstLeavesNothingBehind)
         EXPECT_FALSE (editor.lastStageThree) << ending.parameter;
         EXPECT_EQ (editor.sparkLevel, 0.0f) << ending.parameter;
         EXPECT_TRUE (editor.smokeDirty.isEmpty() && editor.sparksDirty.isEmpty()) << ending.parameter;
-        EXPECT_EQ (editor.plates[0]->litLevel (editor.litScorch), 0.0f) << ending.parameter;
-        EXPECT_EQ (editor.plates[0]->litLevel (editor.litS3Lamp), 0.0f) << ending.parameter;
+        EXPECT_EQ (facetest::plateOf (editor, 0).litLevel ("s3Scorch"), 0.0f) << ending.parameter;
+        EXPECT_EQ (facetest::plateOf (editor, 0).litLevel ("s3Lamp"), 0.0f) << ending.parameter;
         EXPECT_TRUE (window.requested().containsRectangle (smokeWas)) << ending.parameter;
         EXPECT_TRUE (window.requested().containsRectangle (sparksWere)) << ending.parameter;
         EXPECT_FALSE (drawsArt (editor, "s3Sparks")) << ending.parameter;
@@ -296,7 +296,7 @@ TEST (StageThree, SmokeAndSparksGoWithTheDrivePlate)
     for (int i = 0; i < 400 && burstsSeen < 3; ++i)
     {
         face.tick (4.0);
-        const float dy = editor.plates[0]->currentY - editor.plates[0]->plateRect.getY();
+        const float dy = facetest::plateOf (editor, 0).shownY() - facetest::plateOf (editor, 0).homeRect().getY();
 
         if (editor.sparkLevel <= 0.0f || dy == 0.0f)
             continue;

@@ -11,12 +11,6 @@ namespace
 {
 using facetest::Face;
 
-// The rectangle a design rectangle covers on screen, each side rounded on its own.
-juce::Rectangle<int> roundedOnScreen (const TarnwickEditor& editor, juce::Rectangle<float> design)
-{
-    return editor.design.toScreenRounded (design);
-}
-
 TEST (EditorAssembly, CompiledInLayoutMatchesTheArtDocument)
 {
     int size = 0;
@@ -43,73 +37,144 @@ TEST (EditorAssembly, CompiledInLayoutMatchesTheArtDocument)
     EXPECT_EQ (k, layoutDefaults.size());
 }
 
-TEST (EditorAssembly, FocusRunsDownTheStripAndThroughEachPlate)
+// Tab walks the face as the keyboard meets it: the input knob, each plate from the top of the
+// strip (its grip, its "in" switch, then its controls), the fader, the maker's badge, and round
+// again.
+TEST (EditorAssembly, TabWalksInputThePlatesDownTheStripThenTheFaderAndTheBadge)
 {
     Face face (37);
-    auto& editor = *face.editor;
+    face.show();
     const auto order = orderToPermutation (37);
 
-    EXPECT_EQ (editor.inputKnob.getExplicitFocusOrder(), 1);
-    for (int k = 0; k < 5; ++k)
-        EXPECT_EQ (editor.plates[static_cast<size_t> (order[static_cast<size_t> (k)])]->getExplicitFocusOrder(), k + 2);
-    EXPECT_EQ (editor.fader.getExplicitFocusOrder(), 7);
+    face.control ("Input").grabKeyboardFocus();
+    juce::StringArray walked;
 
-    for (auto& plate : editor.plates)
+    for (int step = 0; step < 45; ++step)
     {
-        EXPECT_EQ (plate->handle.getExplicitFocusOrder(), 1);
-        EXPECT_EQ (plate->inButton.getExplicitFocusOrder(), 2);
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE (focused, nullptr);
+        walked.add (dynamic_cast<DragHandle*> (focused) != nullptr ? focused->getTitle() + " grip"
+                                                                   : focused->getTitle());
+        face.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
     }
 
-    // The EQ plate: low bell, the eight knobs band by band (gain before frequency), high bell.
-    std::vector<juce::Component*> eqOrder { &editor.loBellButton };
-    for (size_t b = 0; b < 4; ++b)
-    {
-        eqOrder.push_back (editor.eqGainKnobs[b].get());
-        eqOrder.push_back (editor.eqFreqKnobs[b].get());
-    }
-    eqOrder.push_back (&editor.hiBellButton);
+    juce::StringArray expected { "Input" };
+    const std::map<int, juce::StringArray> plateControls {
+        { 0, { "Drive", "Stage 1", "Stage 2", "Stage 3" } },
+        { 1, { "High-pass", "Low-pass" } },
+        { 2, { "Gate threshold", "Gate range", "Gate attack", "Gate hold", "Gate release" } },
+        { 3,
+          { "Low bell", "Low gain", "Low frequency", "Low-mid gain", "Low-mid frequency", "High-mid gain",
+            "High-mid frequency", "High gain", "High frequency", "High bell" } },
+        { 4, { "Comp threshold", "Comp ratio", "Comp attack", "Comp release", "Makeup", "Auto makeup" } },
+    };
 
-    for (size_t i = 0; i < eqOrder.size(); ++i)
-        EXPECT_EQ (eqOrder[i]->getExplicitFocusOrder(), static_cast<int> (i) + 3);
+    for (const int section : order)
+    {
+        const juce::String name (SectionPlate::sectionInfo (section).name);
+        expected.add (name + " section grip");
+        expected.add (name + " in");
+        expected.addArray (plateControls.at (section));
+    }
+
+    expected.add ("Fader");
+    expected.add ("Brassmoth"); // the maker's badge, which opens the About panel
+    expected.add ("Input");
+
+    walked.removeRange (expected.size(), walked.size());
+    EXPECT_EQ (walked.joinIntoString (" | "), expected.joinIntoString (" | "));
+}
+
+// The grip shows its focus ring when Tab brings the focus there, not when a click does.
+TEST (EditorAssembly, AGripShowsItsFocusRingOnTabNotOnAClick)
+{
+    Face face;
+    face.show();
+    auto& grip = face.grip (1);
+
+    face.click (face.centreOf (grip));
+    EXPECT_FALSE (grip.showsFocusRing());
+
+    face.control ("Filters in").grabKeyboardFocus();
+    face.editor->getPeer()->handleKeyPress (
+        juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    ASSERT_TRUE (grip.hasKeyboardFocus (false));
+    EXPECT_TRUE (grip.showsFocusRing());
 }
 
 TEST (EditorAssembly, ASavedOrderOpensStackedWithoutAGlide)
 {
     Face face (37);
-    auto& editor = *face.editor;
     const auto order = orderToPermutation (37);
 
-    EXPECT_EQ (editor.orderIndex, 37);
-    EXPECT_EQ (editor.stripOrder, order);
-    EXPECT_EQ (editor.shownOrder, order);
-
-    float y = editor.bayTop;
-    for (const int k : order)
+    // Stacked top to bottom in the bay, on screen too.
+    float y = face.plate (0).homeRect().getY();
+    for (size_t k = 0; k < 5; ++k)
     {
-        EXPECT_FLOAT_EQ (editor.plateY[static_cast<size_t> (k)], y);
-        y += editor.plateHeights[static_cast<size_t> (k)];
+        auto& plate = face.plate (order[k]);
+        EXPECT_FLOAT_EQ (plate.shownY(), y);
+        y += plate.homeRect().getHeight();
+
+        if (k > 0)
+            EXPECT_EQ (plate.getY(), face.plate (order[k - 1]).getBottom());
     }
-    EXPECT_FLOAT_EQ (y, editor.bayBottom);
+    EXPECT_FLOAT_EQ (y, face.plate (4).homeRect().getBottom());
 
-    // Stacked top to bottom on screen, and nothing moves on the first ticks.
-    for (int k = 1; k < 5; ++k)
-        EXPECT_EQ (editor.plates[static_cast<size_t> (order[static_cast<size_t> (k)])]->getY(),
-                   editor.plates[static_cast<size_t> (order[static_cast<size_t> (k - 1)])]->getBottom());
-
+    // Nothing moves on the first ticks.
     face.show();
     std::array<juce::Rectangle<int>, 5> before;
-    for (size_t k = 0; k < 5; ++k)
-        before[k] = editor.plates[k]->getBounds();
+    for (int k = 0; k < 5; ++k)
+        before[static_cast<size_t> (k)] = face.plate (k).getBounds();
 
     for (int t = 0; t < 3; ++t)
-    {
         face.tick (33);
-        EXPECT_FALSE (editor.glidePlates (0.033f));
-    }
 
-    for (size_t k = 0; k < 5; ++k)
-        EXPECT_EQ (editor.plates[k]->getBounds(), before[k]);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ (face.plate (k).getBounds(), before[static_cast<size_t> (k)]);
 }
+
+// Every control on the plates: its title, the layout entry it covers and whether it is grown.
+struct PlacedControl
+{
+    const char* title;
+    const char* layoutName;
+    bool grown;
+};
+
+const PlacedControl placedControls[] = {
+    { "Drive in", "driveInLit", false },
+    { "Drive", "knobDrive", true },
+    { "Stage 1", "stage1Lit", false },
+    { "Stage 2", "stage2Lit", false },
+    { "Stage 3", "stage3Lit", false },
+    { "Filters in", "filtersInLit", false },
+    { "High-pass", "knobHpf", true },
+    { "Low-pass", "knobLpf", true },
+    { "Gate in", "gateInLit", false },
+    { "Gate threshold", "knobGateThresh", true },
+    { "Gate range", "knobGateRange", true },
+    { "Gate attack", "knobGateAttack", true },
+    { "Gate hold", "knobGateHold", true },
+    { "Gate release", "knobGateRelease", true },
+    { "EQ in", "eqInLit", false },
+    { "Low bell", "loBellHit", false },
+    { "Low gain", "knobEqLowGain", true },
+    { "Low frequency", "knobEqLowFreq", true },
+    { "Low-mid gain", "knobEqLoMidGain", true },
+    { "Low-mid frequency", "knobEqLoMidFreq", true },
+    { "High-mid gain", "knobEqHiMidGain", true },
+    { "High-mid frequency", "knobEqHiMidFreq", true },
+    { "High gain", "knobEqHighGain", true },
+    { "High frequency", "knobEqHighFreq", true },
+    { "High bell", "hiBellHit", false },
+    { "Compressor in", "compInLit", false },
+    { "Comp threshold", "knobCompThresh", true },
+    { "Comp ratio", "knobCompRatio", true },
+    { "Comp attack", "knobCompAttack", true },
+    { "Comp release", "knobCompRelease", true },
+    { "Makeup", "knobCompMakeup", true },
+    { "Auto makeup", "autoLit", false },
+};
 
 // Grown controls are 12 pixels larger than their art on screen at every scale; the others
 // cover their rounded rectangle exactly.
@@ -123,26 +188,34 @@ TEST (EditorAssembly, ControlsCoverTheirArtAtEveryScale)
         editor.setSize (634 * scale, 840 * scale);
         const float s = static_cast<float> (scale);
 
-        const auto input = editor.design.artRect ("knobInput");
-        EXPECT_EQ (editor.inputKnob.getBounds(), juce::Rectangle<int> (juce::roundToInt (input.getX() * s - 6),
-                                                                       juce::roundToInt (input.getY() * s - 6),
-                                                                       juce::roundToInt (input.getWidth() * s + 12),
-                                                                       juce::roundToInt (input.getHeight() * s + 12)));
-        EXPECT_EQ (editor.fader.getBounds(), roundedOnScreen (editor, editor.design.artRect ("faderHit")));
+        const auto input = facetest::designRect ("knobInput");
+        EXPECT_EQ (face.control ("Input").getBounds(),
+                   juce::Rectangle<int> (juce::roundToInt (input.getX() * s - 6),
+                                         juce::roundToInt (input.getY() * s - 6),
+                                         juce::roundToInt (input.getWidth() * s + 12),
+                                         juce::roundToInt (input.getHeight() * s + 12)));
 
-        for (auto& plate : editor.plates)
+        const auto hit = facetest::designRect ("faderHit") * s;
+        EXPECT_EQ (face.control ("Fader").getBounds(),
+                   juce::Rectangle<int>::leftTopRightBottom (juce::roundToInt (hit.getX()),
+                                                             juce::roundToInt (hit.getY()),
+                                                             juce::roundToInt (hit.getRight()),
+                                                             juce::roundToInt (hit.getBottom())));
+
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ (facetest::boundsIn (editor, face.grip (k)).getWidth(),
+                       juce::roundToInt (facetest::designRect (SectionPlate::sectionInfo (k).gripLayout).getWidth()
+                                         * s));
+
+        for (const auto& control : placedControls)
         {
-            for (const auto& control : plate->controls)
-            {
-                const auto art = editor.design.artRect (control.layoutName) * s;
-                const auto bounds = facetest::boundsIn (editor, *control.component);
-                const int grow = control.grown ? 12 : 0;
-                EXPECT_EQ (bounds.getWidth(), juce::roundToInt (art.getWidth()) + grow)
-                    << control.layoutName << " at " << scale;
-                EXPECT_EQ (bounds.getHeight(), juce::roundToInt (art.getHeight()) + grow) << control.layoutName;
-                EXPECT_NEAR (bounds.toFloat().getCentreX(), art.getCentreX(), 1.0) << control.layoutName;
-                EXPECT_NEAR (bounds.toFloat().getCentreY(), art.getCentreY(), 1.0) << control.layoutName;
-            }
+            const auto art = facetest::designRect (control.layoutName) * s;
+            const auto bounds = facetest::boundsIn (editor, face.control (control.title));
+            const int grow = control.grown ? 12 : 0;
+            EXPECT_EQ (bounds.getWidth(), juce::roundToInt (art.getWidth()) + grow) << control.title << " at " << scale;
+            EXPECT_EQ (bounds.getHeight(), juce::roundToInt (art.getHeight()) + grow) << control.title;
+            EXPECT_NEAR (bounds.toFloat().getCentreX(), art.getCentreX(), 1.0) << control.title;
+            EXPECT_NEAR (bounds.toFloat().getCentreY(), art.getCentreY(), 1.0) << control.title;
         }
     }
 }
@@ -151,7 +224,7 @@ TEST (EditorAssembly, TheFaderSweepsItsRangeOverItsTravelButNeverFasterThanTwent
 {
     Face face;
     auto& editor = *face.editor;
-    const auto travel = editor.design.artRect ("faderTravel");
+    const auto travel = facetest::designRect ("faderTravel");
 
     const struct
     {
@@ -165,7 +238,8 @@ TEST (EditorAssembly, TheFaderSweepsItsRangeOverItsTravelButNeverFasterThanTwent
     for (const auto& c : cases)
     {
         editor.setSize (c.width, c.height);
-        EXPECT_EQ (editor.fader.getMouseDragSensitivity(), c.sensitivity) << c.width;
+        EXPECT_EQ (dynamic_cast<juce::Slider&> (face.control ("Fader")).getMouseDragSensitivity(), c.sensitivity)
+            << c.width;
     }
 }
 

@@ -175,24 +175,24 @@ TEST (EditorPictures, TheStripMidDragAndAfterTheDrop)
     face.editor->updateLitItems();
     face.show();
 
-    auto& editor = *face.editor;
-    const auto grip = editor.getLocalPoint (&editor.plates[0]->handle, juce::Point<int> (10, 30));
-    editor.startDrag (0, grip);
-    editor.dragTo (grip.translated (0, 140));
+    const auto grip = face.editor->getLocalPoint (&face.grip (0), juce::Point<int> (10, 30)).toFloat();
+    face.press (grip);
+    face.pointer (grip.translated (0, 140), juce::ModifierKeys::leftButtonModifier);
     face.tick (16.0);
     face.tick (16.0);
 
-    ASSERT_EQ (editor.shownOrder, (std::array<int, 5> { 1, 2, 0, 3, 4 }));
-    ASSERT_NE (editor.plateY[1], editor.plateTargetY[1]) << "the plates are still making room";
+    const auto& filters = face.plate (1);
+    ASSERT_LT (filters.shownY(), filters.homeRect().getY()) << "the Filters plate makes room";
+    ASSERT_GT (filters.shownY(), face.plate (0).homeRect().getY()) << "and is still on its way";
     const auto during = face.snapshot();
     ASSERT_EQ (during.getWidth(), 634);
     savePicture (during, "reorder-mid-drag-634x840.png");
 
-    editor.endDrag();
+    face.release (grip.translated (0, 140));
     for (int i = 0; i < 60; ++i)
         face.tick (16.0);
 
-    ASSERT_EQ (editor.plateY, editor.plateTargetY);
+    ASSERT_EQ (juce::roundToInt (face.parameterValue ("order")), 30) << "Filters, Gate, Drive, EQ, Compressor";
     savePicture (face.snapshot(), "reorder-after-drop-634x840.png");
 }
 } // namespace

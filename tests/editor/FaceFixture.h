@@ -1,9 +1,12 @@
 #pragma once
 
+#include "editor/LayoutDefaults.h"
 #include "editor/TarnwickEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -43,6 +46,57 @@ inline bool sameImages (const juce::Image& a, const juce::Image& b)
 inline juce::Rectangle<int> boundsIn (const juce::Component& parent, const juce::Component& child)
 {
     return parent.getLocalArea (&child, child.getLocalBounds());
+}
+
+// A layout entry of the face in design pixels, as compiled in.
+inline juce::Rectangle<float> designRect (const char* name)
+{
+    for (const auto& entry : layoutDefaults)
+        if (std::strcmp (entry.name, name) == 0)
+            return { entry.x, entry.y, entry.w, entry.h };
+
+    throw std::logic_error (std::string ("no layout entry ") + name);
+}
+
+// The first component under the root, depth first, of that type and with that title.
+template <typename Wanted = juce::Component>
+Wanted* findTitled (juce::Component& root, const juce::String& title)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* wanted = dynamic_cast<Wanted*> (child); wanted != nullptr && child->getTitle() == title)
+            return wanted;
+
+        if (auto* found = findTitled<Wanted> (*child, title))
+            return found;
+    }
+
+    return nullptr;
+}
+
+// A section's plate among the face's children, as the window holds them.
+inline SectionPlate& plateOf (juce::Component& face, int section)
+{
+    for (auto* child : face.getChildren())
+        if (auto* plate = dynamic_cast<SectionPlate*> (child); plate != nullptr && plate->section() == section)
+            return *plate;
+
+    throw std::logic_error ("the face has no plate for that section");
+}
+
+// A control of the face by its title: a knob (the whole knob, whose slider has the title), a
+// switch or the fader.
+inline juce::Component& controlOf (juce::Component& face, const juce::String& title)
+{
+    auto* titled = findTitled (face, title);
+
+    if (titled == nullptr)
+        throw std::logic_error (("the face has no control titled " + title).toStdString());
+
+    if (auto* knob = dynamic_cast<ostrel::Knob*> (titled->getParentComponent()))
+        return *knob;
+
+    return *titled;
 }
 
 // A clock moved by hand: callbacks scheduled on it run when the time passes them.
@@ -141,6 +195,10 @@ struct Face
         press (position, keys);
         release (position, keys);
     }
+
+    SectionPlate& plate (int section) const { return plateOf (*editor, section); }
+    DragHandle& grip (int section) const { return plate (section).grip(); }
+    juce::Component& control (const juce::String& title) const { return controlOf (*editor, title); }
 
     // The centre of a child in the editor's pixels.
     juce::Point<float> centreOf (juce::Component& child) const

@@ -63,10 +63,12 @@ TEST (FaceWindow, TheRealPointerDragsDriveBelowFilters)
     editor->setVisible (true);
     ASSERT_TRUE (runUntil ([editor] { return editor->isShowing() && editor->getPeer() != nullptr; }));
 
-    auto& grip = editor->plates[0]->handle;
+    auto& drive = facetest::plateOf (*editor, 0);
+    auto& filters = facetest::plateOf (*editor, 1);
+    auto& grip = drive.grip();
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     const auto from = displays.logicalToPhysical (grip.getScreenBounds().getCentre());
-    const int dy = juce::roundToInt (editor->plateHeights[1] * editor->designScale());
+    const int dy = juce::roundToInt (filters.homeRect().getHeight() * editor->designScale());
     const auto to = from.translated (0, dy);
 
     // Each step waits for the face to have seen the one before, however slow the server.
@@ -74,26 +76,24 @@ TEST (FaceWindow, TheRealPointerDragsDriveBelowFilters)
     ASSERT_TRUE (runUntil ([&grip] { return grip.isMouseOver(); })) << "the pointer never reached the grip";
 
     ASSERT_TRUE (xdotool ({ "mousedown", "1" }));
-    ASSERT_TRUE (runUntil ([editor] { return editor->dragSection == 0; })) << "the press did not start a drag";
+    ASSERT_TRUE (runUntil ([&grip] { return grip.hasKeyboardFocus (false); })) << "the press did not start a drag";
 
     ASSERT_TRUE (xdotool (moveTo (from.translated (0, dy / 2 + 1))));
     ASSERT_TRUE (xdotool (moveTo (to)));
-    ASSERT_TRUE (runUntil (
-        [editor] {
-            return editor->shownOrder == std::array<int, 5> { 1, 0, 2, 3, 4 };
-        }))
+    const float bayTop = drive.homeRect().getY();
+    ASSERT_TRUE (runUntil ([&filters, bayTop] { return filters.shownY() == bayTop; }))
         << "the drag did not reach the gap below Filters";
 
     ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
     auto* order = processor.parameters.getParameter ("order");
-    ASSERT_TRUE (runUntil ([editor] { return editor->dragSection < 0; })) << "the release did not end the drag";
-
-    EXPECT_EQ (juce::roundToInt (order->convertFrom0to1 (order->getValue())), 24);
-    EXPECT_EQ (editor->lastAnnouncement, "Drive moved to position 2: Filters, Drive, Gate, EQ, Compressor");
+    ASSERT_TRUE (runUntil ([order] { return juce::roundToInt (order->convertFrom0to1 (order->getValue())) == 24; }))
+        << "the release did not end the drag";
+    EXPECT_EQ (editor->lastAnnouncement(), "Drive moved to position 2: Filters, Drive, Gate, EQ, Compressor");
 
     // The plates glide into the new order on the face's own timer.
-    EXPECT_TRUE (runUntil ([editor] { return editor->plateY == editor->plateTargetY; }));
-    EXPECT_LT (editor->plates[1]->getY(), editor->plates[0]->getY());
+    const float driveTarget = bayTop + filters.homeRect().getHeight();
+    EXPECT_TRUE (runUntil ([&drive, driveTarget] { return drive.shownY() == driveTarget; }));
+    EXPECT_LT (filters.getY(), drive.getY());
 
     editor->removeFromDesktop();
     opened.reset();

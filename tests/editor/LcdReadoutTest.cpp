@@ -152,9 +152,9 @@ TEST (LcdReadout, EventsFindTheirRowByWalkingUpFromTheChild)
     } cases[] = {
         { &editor.driveKnob.slider, "drive" },
         { editor.eqFreqKnobs[2].get(), "hi mid freq" },
-        { &editor.plates[4]->inButton, "comp in" },
+        { &facetest::plateOf (editor, 4).inSwitch(), "comp in" },
         { &editor.fader, "fader" },
-        { &editor.plates[1]->handle, nullptr },
+        { &facetest::plateOf (editor, 1).grip(), nullptr },
         { &editor, nullptr },
         { &editor.overlay, nullptr },
     };

@@ -10,7 +10,7 @@ using facetest::Face;
 
 void startToy (Face& face, int section)
 {
-    auto& plate = *face.editor->plates[static_cast<size_t> (section)];
+    auto& plate = face.plate (section);
     facetest::pressAt (plate, plate.toyHit.getCentre());
     ASSERT_GE (plate.toyStart, 0.0) << "section " << section;
 }

@@ -53,7 +53,7 @@ TEST (LogoToys, StartOnlyFromALeftClickInsideTheZone)
 {
     Face face;
     face.show();
-    auto& plate = *face.editor->plates[0];
+    auto& plate = face.plate (0);
     const auto hit = plate.toyHit;
     const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
 
@@ -91,7 +91,7 @@ TEST (LogoToys, LidStartsAgainOnlyAfterATickHasFoundItOver)
     Face face;
     face.show();
     face.tick (16.0);
-    auto& plate = *face.editor->plates[0];
+    auto& plate = face.plate (0);
 
     facetest::pressAt (plate, plate.toyHit.getCentre());
     const double started = face.clock.now * 0.001;
@@ -124,7 +124,7 @@ TEST (LogoToys, LastTickRepaintsTheToyAtRest)
 
     for (int section = 0; section < 5; ++section)
     {
-        auto& plate = *face.editor->plates[static_cast<size_t> (section)];
+        auto& plate = face.plate (section);
         const auto before = face.snapshot().getClippedImage (plate.getBounds()).createCopy();
         facetest::WindowImage window (*face.editor);
 
@@ -193,7 +193,7 @@ TEST (LogoToys, ViceFadesOverItsLastThreeTenths)
 
     Face face;
     auto& editor = *face.editor;
-    auto& plate = *editor.plates[4];
+    auto& plate = facetest::plateOf (editor, 4);
 
     for (const auto& c : cases)
     {
@@ -223,7 +223,7 @@ TEST (LogoToys, TiltFigureCrossfadesFromItsTippedPose)
 {
     Face face;
     auto& editor = *face.editor;
-    auto& plate = *editor.plates[3];
+    auto& plate = facetest::plateOf (editor, 3);
     playAt (face, plate, 0.4);
 
     const auto pivot = editor.design.artRect ("logoTiltFigurePivot").getPosition();
@@ -255,7 +255,7 @@ TEST (LogoToys, TiltFigureCrossfadesFromItsTippedPose)
 // The droplets drawn t seconds into the lid's play: centres in plate pixels.
 std::vector<juce::Point<float>> dropletsAt (Face& face, double t)
 {
-    auto& plate = *face.editor->plates[0];
+    auto& plate = face.plate (0);
     playAt (face, plate, t);
     std::vector<juce::Point<float>> centres;
 
@@ -275,7 +275,7 @@ std::vector<juce::Point<float>> dropletsAt (Face& face, double t)
 TEST (LogoToys, DropletsKeepTheirPathsAndRepeatOnEveryPlay)
 {
     Face face;
-    auto& plate = *face.editor->plates[0];
+    auto& plate = face.plate (0);
     const auto lid = face.editor->design.artRect ("logoHotpotLid");
     const float rimY = plate.toLocal ({ 0.0f, lid.getBottom() - 0.6f, 0.0f, 0.0f }).getY();
 

@@ -165,7 +165,7 @@ TEST (NeedleMeters, GateLedLightsAtOnceAndFadesInEightyMilliseconds)
 {
     MeterFace face;
     auto& editor = *face.editor;
-    const auto led = [&editor] { return editor.plates[2]->litLevel (editor.litGateLed); };
+    const auto led = [&editor] { return facetest::plateOf (editor, 2).litLevel ("gateLedLit"); };
 
     face.publish (0.0f, -3.0f, 0.0f);
     face.run (10.0, 10.0, true);

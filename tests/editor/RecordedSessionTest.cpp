@@ -67,16 +67,6 @@ std::uint64_t hashOf (const juce::Image& image)
     return h;
 }
 
-juce::Rectangle<float> designRect (const char* name)
-{
-    for (const auto& entry : layoutDefaults)
-        if (std::strcmp (entry.name, name) == 0)
-            return { entry.x, entry.y, entry.w, entry.h };
-
-    ADD_FAILURE() << "no layout entry " << name;
-    return {};
-}
-
 template <typename Wanted>
 Wanted* findChild (juce::Component& root, const std::function<bool (Wanted&)>& matches)
 {
@@ -112,7 +102,10 @@ public:
         return { static_cast<float> (box.getX()) + design.x * s, static_cast<float> (box.getY()) + design.y * s };
     }
 
-    juce::Point<float> centreOf (const char* layoutName) const { return at (designRect (layoutName).getCentre()); }
+    juce::Point<float> centreOf (const char* layoutName) const
+    {
+        return at (facetest::designRect (layoutName).getCentre());
+    }
 
     // Ticks for that long at that step, processing audio before each tick while a tone plays.
     void run (const juce::String& label, double milliseconds, double step)

@@ -1,4 +1,6 @@
-#include "editor/TarnwickEditor.h"
+#include "editor/PlateStack.h"
+
+#include "editor/Approach.h"
 
 #include "processor/dsp/OrderIndex.h"
 
@@ -7,11 +9,6 @@
 #include <limits>
 
 using namespace tarnwick;
-
-// The plates stand in the bay top to bottom in the strip's order. The user reorders them by
-// dragging a grip (the others glide aside while the mouse moves, the order is taken on release),
-// by Up and Down on a focused grip, or through the grip's accessibility value. Every change is
-// written as "order" in one gesture; the tick's poll brings host changes in the same way.
 
 namespace
 {
@@ -27,14 +24,75 @@ juce::Rectangle<float> shadowLayer (juce::Rectangle<float> plate, int k, float s
 constexpr int shadowLayers = 4;
 } // namespace
 
-int TarnwickEditor::positionOf (int section) const
+PlateStack::PlateStack (DesignSpace& designSpace, FaceClock& clock, juce::Component& canvasToUse,
+                        juce::Component& overlayToUse, juce::AudioProcessorValueTreeState& state)
+    : design (designSpace),
+      canvas (canvasToUse),
+      overlay (overlayToUse),
+      orderParam (*state.getParameter ("order"))
+{
+    for (size_t s = 0; s < 5; ++s)
+    {
+        plates[s] = std::make_unique<SectionPlate> (design, clock, *this, static_cast<int> (s), state);
+        plateHeights[s] = plates[s]->homeRect().getHeight();
+        canvas.addAndMakeVisible (*plates[s]);
+    }
+
+    bayTop = plates[0]->homeRect().getY();
+    bayBottom = plates[4]->homeRect().getBottom();
+
+    // The plates open in the saved order, already in place.
+    orderIndex = readOrderIndex();
+    stripOrder = shownOrder = tarnwick::orderToPermutation (orderIndex);
+    stackTargets (stripOrder);
+    plateY = plateTargetY;
+}
+
+int PlateStack::readOrderIndex() const
+{
+    const float value = orderParam.convertFrom0to1 (orderParam.getValue());
+    return juce::jlimit (0, 119, juce::roundToInt (value));
+}
+
+// The host, an undo or automation moved "order": the plates glide to it. A drag in progress
+// keeps its proposal and finds the new order when it ends.
+void PlateStack::pollOrder()
+{
+    const int index = readOrderIndex();
+
+    if (index == orderIndex)
+        return;
+
+    orderIndex = index;
+    stripOrder = tarnwick::orderToPermutation (index);
+
+    if (dragSection < 0)
+    {
+        shownOrder = stripOrder;
+        stackTargets (shownOrder);
+    }
+
+    if (onOrderChanged)
+        onOrderChanged();
+
+    for (auto& plate : plates)
+        if (auto* handler = plate->grip().getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+float PlateStack::designYOf (const juce::MouseEvent& e) const
+{
+    return design.toDesignY (e.getEventRelativeTo (&canvas).getPosition().y);
+}
+
+int PlateStack::positionOf (int section) const
 {
     const auto& order = dragSection >= 0 ? shownOrder : stripOrder;
     const auto found = std::find (order.begin(), order.end(), section);
     return found != order.end() ? static_cast<int> (found - order.begin()) : 0;
 }
 
-float TarnwickEditor::stackTargets (const std::array<int, 5>& order)
+float PlateStack::stackTargets (const std::array<int, 5>& order)
 {
     float y = bayTop;
 
@@ -48,9 +106,10 @@ float TarnwickEditor::stackTargets (const std::array<int, 5>& order)
 }
 
 //==============================================================================
-void TarnwickEditor::startDrag (int section, juce::Point<int> mouse)
+// One drag at a time: a second pointer on another grip is refused until the first lets go.
+void PlateStack::startDrag (int section, const juce::MouseEvent& e)
 {
-    if (! juce::isPositiveAndBelow (section, 5))
+    if (dragSection >= 0 || ! juce::isPositiveAndBelow (section, 5))
         return;
 
     const auto k = static_cast<size_t> (section);
@@ -60,7 +119,7 @@ void TarnwickEditor::startDrag (int section, juce::Point<int> mouse)
     dragMoved = false;
 
     // A plate still gliding is grabbed where it is shown.
-    grabOffset = design.toDesignY (mouse.y) - plateY[k];
+    grabOffset = designYOf (e) - plateY[k];
     dragY = plateY[k];
 
     plates[k]->toBehind (&overlay);
@@ -70,12 +129,12 @@ void TarnwickEditor::startDrag (int section, juce::Point<int> mouse)
 
 // The dragged plate's top follows the mouse, never above the bay and at most 12 design pixels
 // past its bottom; the strip is proposed with the plate in the gap whose top edge is nearest.
-void TarnwickEditor::dragTo (juce::Point<int> mouse)
+void PlateStack::dragTo (int section, const juce::MouseEvent& e)
 {
-    if (dragSection < 0)
+    if (dragSection < 0 || section != dragSection)
         return;
 
-    const float y = design.toDesignY (mouse.y) - grabOffset;
+    const float y = designYOf (e) - grabOffset;
     dragY = y < bayTop ? bayTop : std::min (y, bayBottom - plateHeights[static_cast<size_t> (dragSection)] + 12.0f);
 
     std::array<int, 4> others {};
@@ -112,12 +171,12 @@ void TarnwickEditor::dragTo (juce::Point<int> mouse)
 // The strip takes the proposed order only when the user moved the plate to another gap: a
 // press and release in place writes nothing, so it never puts back an order that the host
 // changed while the button was held.
-void TarnwickEditor::endDrag()
+void PlateStack::endDrag (int section)
 {
-    if (dragSection < 0)
+    if (dragSection < 0 || section != dragSection)
         return;
 
-    const int section = releaseDraggedPlate();
+    releaseDraggedPlate();
 
     if (dragMoved && shownOrder != stripOrder)
     {
@@ -133,7 +192,7 @@ void TarnwickEditor::endDrag()
     placePlates();
 }
 
-void TarnwickEditor::cancelDrag()
+void PlateStack::cancelDrag()
 {
     if (dragSection < 0)
         return;
@@ -145,24 +204,22 @@ void TarnwickEditor::cancelDrag()
 }
 
 // Lets go of the dragged plate where it is shown, to glide on from there, and wipes its shadow.
-int TarnwickEditor::releaseDraggedPlate()
+void PlateStack::releaseDraggedPlate()
 {
-    const int section = dragSection;
-    plateY[static_cast<size_t> (section)] = dragY;
+    plateY[static_cast<size_t> (dragSection)] = dragY;
     dragSection = -1;
 
-    repaint (shadowArea);
+    design.repaintScreen (shadowArea);
     shadowArea = {};
-    return section;
 }
 
 //==============================================================================
-void TarnwickEditor::moveSectionBy (int section, int delta)
+void PlateStack::moveSectionBy (int section, int delta)
 {
     moveSectionTo (section, positionOf (section) + delta);
 }
 
-void TarnwickEditor::moveSectionTo (int section, int position)
+void PlateStack::moveSectionTo (int section, int position)
 {
     if (dragSection >= 0 || ! juce::isPositiveAndBelow (section, 5))
         return;
@@ -182,38 +239,40 @@ void TarnwickEditor::moveSectionTo (int section, int position)
 
     commitOrder (order);
     announceMove (section);
-    plates[static_cast<size_t> (section)]->handle.grabKeyboardFocus();
+    plates[static_cast<size_t> (section)]->grip().grabKeyboardFocus();
 }
 
 // One write in one gesture, so the host records a single undoable step. The index is kept
 // first-hand, so the tick's poll does not take this write for a change from outside.
-void TarnwickEditor::commitOrder (const std::array<int, 5>& order)
+void PlateStack::commitOrder (const std::array<int, 5>& order)
 {
     const int n = permutationToOrder (order);
 
-    orderParam->beginChangeGesture();
-    orderParam->setValueNotifyingHost (orderParam->convertTo0to1 (static_cast<float> (n)));
-    orderParam->endChangeGesture();
+    orderParam.beginChangeGesture();
+    orderParam.setValueNotifyingHost (orderParam.convertTo0to1 (static_cast<float> (n)));
+    orderParam.endChangeGesture();
 
     orderIndex = n;
     shownOrder = stripOrder = order;
     stackTargets (order);
-    updateFocusOrder();
+
+    if (onOrderChanged)
+        onOrderChanged();
 }
 
-void TarnwickEditor::announceMove (int section)
+void PlateStack::announceMove (int section)
 {
     const auto text = juce::String (SectionPlate::sectionInfo (section).name) + " moved to position "
                       + juce::String (positionOf (section) + 1) + ": " + orderText (stripOrder);
 
-    lastAnnouncement = text;
+    announcement = text;
     juce::AccessibilityHandler::postAnnouncement (text, juce::AccessibilityHandler::AnnouncementPriority::high);
 
-    if (auto* handler = plates[static_cast<size_t> (section)]->handle.getAccessibilityHandler())
+    if (auto* handler = plates[static_cast<size_t> (section)]->grip().getAccessibilityHandler())
         handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
-juce::String TarnwickEditor::orderText (const std::array<int, 5>& order)
+juce::String PlateStack::orderText (const std::array<int, 5>& order)
 {
     juce::StringArray names;
 
@@ -224,7 +283,7 @@ juce::String TarnwickEditor::orderText (const std::array<int, 5>& order)
 }
 
 //==============================================================================
-void TarnwickEditor::placePlates()
+void PlateStack::placePlates()
 {
     const float s = design.scale();
     const auto box = design.letterbox();
@@ -235,22 +294,12 @@ void TarnwickEditor::placePlates()
     {
         auto& plate = *plates[k];
         const float y = static_cast<int> (k) == dragSection ? dragY : plateY[k];
-        const bool shifted = plate.currentY != y;
-        plate.currentY = y;
-
-        const auto r = plate.plateRect;
+        const auto r = plate.homeRect();
         const int left = juce::roundToInt (lx + r.getX() * s);
         const int right = juce::roundToInt (lx + r.getX() * s + r.getWidth() * s);
         const int top = juce::roundToInt (ly + y * s);
         const int bottom = juce::roundToInt (ly + y * s + r.getHeight() * s);
-        const juce::Rectangle<int> bounds (left, top, right - left, bottom - top);
-
-        // A plate that moves by less than a pixel keeps its bounds, but what it draws at its
-        // design position moves by that fraction: it is repainted all the same.
-        if (bounds != plate.getBounds())
-            plate.setBounds (bounds);
-        else if (shifted)
-            plate.repaint();
+        plate.showAt (y, { left, top, right - left, bottom - top });
     }
 
     if (dragSection < 0)
@@ -266,14 +315,14 @@ void TarnwickEditor::placePlates()
 
     if (area != shadowArea)
     {
-        repaint (shadowArea.getUnion (area));
+        design.repaintScreen (shadowArea.getUnion (area));
         shadowArea = area;
     }
 }
 
 // Each plate covers about 63% of the way left to its target in 30 ms, and snaps once it is
 // within 0.3 design pixels.
-bool TarnwickEditor::glidePlates (float dt)
+bool PlateStack::glidePlates (float dt)
 {
     bool moved = false;
 
@@ -293,12 +342,13 @@ bool TarnwickEditor::glidePlates (float dt)
     if (moved)
         placePlates();
 
+    gliding = moved;
     return moved;
 }
 
 //==============================================================================
 // Four stacked translucent layers under the dragged plate, darkest next to it.
-void TarnwickEditor::paintDragShadow (juce::Graphics& g)
+void PlateStack::paintDragShadow (juce::Graphics& g) const
 {
     if (dragSection < 0)
         return;

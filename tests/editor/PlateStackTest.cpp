@@ -1,4 +1,5 @@
 #include "FaceFixture.h"
+#include "editor/PlateStack.h"
 #include "processor/dsp/OrderIndex.h"
 
 #include <gtest/gtest.h>
@@ -32,39 +33,71 @@ struct GestureLog : juce::AudioProcessorParameter::Listener
     juce::StringArray events;
 };
 
-// A shown face, the strip's grips worked as a mouse and a keyboard would.
+// The plate stack alone on a canvas in a window, its grips worked as a mouse and a keyboard
+// would, on the hand-driven clock. The canvas shows the design letterboxed as the face does.
 struct Strip
 {
-    explicit Strip (int orderIndex = 0, int width = 634, int height = 840) : face (orderIndex)
+    explicit Strip (int orderIndex = 0, int width = 634, int height = 840)
     {
-        face.editor->setSize (width, height);
-        face.show();
+        auto* order = processor.parameters.getParameter ("order");
+        order->setValueNotifyingHost (order->convertTo0to1 (static_cast<float> (orderIndex)));
+
+        facetest::forgiveXErrors();
+        canvas.setSize (width, height);
+        const float s = std::min (static_cast<float> (width) / 634.0f, static_cast<float> (height) / 840.0f);
+        const auto box = juce::Rectangle<int> (juce::roundToInt (634.0f * s), juce::roundToInt (840.0f * s))
+                             .withCentre (canvas.getLocalBounds().getCentre());
+        design.place (box, s);
+
+        stack = std::make_unique<PlateStack> (design, clock, canvas, overlay, processor.parameters);
+        canvas.addAndMakeVisible (overlay);
+        overlay.setBounds (canvas.getLocalBounds());
+        overlay.setInterceptsMouseClicks (false, false);
+        stack->placePlates();
+        canvas.addToDesktop (0);
+        canvas.setVisible (true);
     }
 
-    TarnwickEditor& editor() const { return *face.editor; }
-    DragHandle& grip (int section) const { return editor().plates[static_cast<size_t> (section)]->handle; }
+    ~Strip() { stack.reset(); }
 
-    // The middle of a section's grip, in editor pixels.
+    DragHandle& grip (int section) const { return stack->plate (section).grip(); }
+    SectionPlate& plate (int section) const { return stack->plate (section); }
+
+    // The middle of a section's grip, in canvas pixels.
     juce::Point<int> gripCentre (int section) const
     {
         auto& handle = grip (section);
-        return editor().getLocalPoint (&handle, handle.getLocalBounds().getCentre());
+        return canvas.getLocalPoint (&handle, handle.getLocalBounds().getCentre());
     }
 
-    // The pointer through the window, as the system delivers it: pressed at the middle of a grip,
-    // moved by dy editor pixels, let go.
+    // The pointer through the window, as the system delivers it: a position in canvas pixels
+    // and the buttons held; the second pointer is a touch of its own.
+    void pointer (juce::Point<float> position, juce::ModifierKeys mods, int touch = -1)
+    {
+        eventTime += 20;
+        juce::ModifierKeys::currentModifiers = mods;
+        const auto type = touch < 0 ? juce::MouseInputSource::InputSourceType::mouse
+                                    : juce::MouseInputSource::InputSourceType::touch;
+        canvas.getPeer()->handleMouseEvent (type, position, mods, juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, eventTime, {},
+                                            std::max (0, touch));
+    }
+
+    // Pressed at the middle of a grip, moved by dy canvas pixels, let go.
     void press (int section)
     {
         pressPoint = gripCentre (section);
-        face.press (at = pressPoint.toFloat());
+        at = pressPoint.toFloat();
+        pointer (at, {});
+        pointer (at, juce::ModifierKeys::leftButtonModifier);
     }
 
     void moveBy (int dy)
     {
-        face.pointer (at = pressPoint.translated (0, dy).toFloat(), juce::ModifierKeys::leftButtonModifier);
+        pointer (at = pressPoint.translated (0, dy).toFloat(), juce::ModifierKeys::leftButtonModifier);
     }
 
-    void release() { face.release (at); }
+    void release() { pointer (at, {}); }
 
     void drag (int section, int dy)
     {
@@ -79,20 +112,56 @@ struct Strip
         return grip (section).keyPressed (juce::KeyPress (keyCode, mods, 0));
     }
 
-    int order() const { return juce::roundToInt (face.parameterValue ("order")); }
-    float height (int section) const { return editor().plateHeights[static_cast<size_t> (section)]; }
-    float scale() const { return editor().designScale(); }
+    void setOrder (int index)
+    {
+        auto* order = processor.parameters.getParameter ("order");
+        order->setValueNotifyingHost (order->convertTo0to1 (static_cast<float> (index)));
+    }
+
+    juce::RangedAudioParameter& orderParameter() const { return *processor.parameters.getParameter ("order"); }
+
+    int order() const
+    {
+        const auto& parameter = orderParameter();
+        return juce::roundToInt (parameter.convertFrom0to1 (parameter.getValue()));
+    }
+
+    float height (int section) const { return plate (section).homeRect().getHeight(); }
+    float scale() const { return design.scale(); }
+
+    // One tick of the face as far as the stack is concerned: the poll, then the glide.
+    void tick (double milliseconds)
+    {
+        clock.advance (milliseconds);
+        stack->pollOrder();
+        stack->glidePlates (static_cast<float> (milliseconds * 0.001));
+    }
+
+    bool settled() const
+    {
+        for (int k = 0; k < 5; ++k)
+            if (k != stack->draggedSection() && plate (k).shownY() != stack->targetY (k))
+                return false;
+
+        return true;
+    }
 
     // Ticks until nothing glides any more.
     void settle()
     {
-        for (int i = 0; i < 100 && editor().plateY != editor().plateTargetY; ++i)
-            face.tick (16.0);
+        for (int i = 0; i < 100 && ! settled(); ++i)
+            tick (16.0);
     }
 
-    Face face;
+    tarnwick::TarnwickProcessor processor;
+    facetest::TestClock clock;
+    juce::Component canvas, overlay;
+    ostrel::ArtBundle art;
+    DesignSpace design { canvas, art };
+    std::unique_ptr<PlateStack> stack;
     juce::Point<int> pressPoint;
     juce::Point<float> at;
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 
 // Drive is dragged down over the plates below it, at twice the design size so that half design
@@ -101,9 +170,9 @@ struct Strip
 TEST (StripReorder, DraggingDriveDownPicksTheNearestGap)
 {
     Strip strip (0, 1268, 1680);
-    const float top = strip.editor().bayTop;
+    const float top = strip.stack->bay().getStart();
     const float hFilters = strip.height (filters), hGate = strip.height (gate);
-    const float lowest = strip.editor().bayBottom - strip.height (drive) + 12.0f;
+    const float lowest = strip.stack->bay().getEnd() - strip.height (drive) + 12.0f;
 
     const struct
     {
@@ -125,10 +194,10 @@ TEST (StripReorder, DraggingDriveDownPicksTheNearestGap)
         strip.press (drive);
         strip.moveBy (juce::roundToInt (c.designDy * strip.scale()));
 
-        EXPECT_EQ (strip.editor().shownOrder, c.shown);
-        EXPECT_FLOAT_EQ (strip.editor().dragY, c.dragY);
-        EXPECT_EQ (strip.editor().plates[drive]->getY(), juce::roundToInt (c.dragY * strip.scale()));
-        EXPECT_EQ (strip.editor().stripOrder, (Order { 0, 1, 2, 3, 4 })) << "nothing is taken before the release";
+        EXPECT_EQ (strip.stack->proposedOrder(), c.shown);
+        EXPECT_FLOAT_EQ (strip.stack->draggedY(), c.dragY);
+        EXPECT_EQ (strip.plate (drive).getY(), juce::roundToInt (c.dragY * strip.scale()));
+        EXPECT_EQ (strip.stack->order(), (Order { 0, 1, 2, 3, 4 })) << "nothing is taken before the release";
 
         strip.key (drive, juce::KeyPress::escapeKey);
         strip.settle();
@@ -157,8 +226,8 @@ TEST (StripReorder, AReleaseWritesTheOrderOnceOrNotAtAll)
     {
         SCOPED_TRACE (juce::String (c.section) + " by " + juce::String (c.designDy));
         Strip strip (c.startIndex);
-        GestureLog log (*strip.editor().orderParam);
-        const auto before = strip.editor().stripOrder;
+        GestureLog log (strip.orderParameter());
+        const auto before = strip.stack->order();
 
         strip.drag (c.section, c.designDy);
 
@@ -166,27 +235,27 @@ TEST (StripReorder, AReleaseWritesTheOrderOnceOrNotAtAll)
         {
             EXPECT_EQ (log.events, juce::StringArray ("begin", "write " + juce::String (c.written), "end"));
             EXPECT_EQ (strip.order(), c.written);
-            EXPECT_EQ (strip.editor().orderIndex, c.written);
-            EXPECT_EQ (strip.editor().stripOrder, orderToPermutation (c.written));
+            EXPECT_EQ (strip.stack->order(), orderToPermutation (c.written));
         }
         else
         {
             EXPECT_TRUE (log.events.isEmpty()) << log.events.joinIntoString (", ").toStdString();
-            EXPECT_EQ (strip.editor().stripOrder, before);
+            EXPECT_EQ (strip.stack->order(), before);
             const auto k = static_cast<size_t> (c.section);
-            EXPECT_FLOAT_EQ (strip.editor().plateY[k], strip.editor().plateTargetY[k] + static_cast<float> (c.designDy))
+            EXPECT_FLOAT_EQ (strip.plate (c.section).shownY(),
+                             strip.stack->targetY (c.section) + static_cast<float> (c.designDy))
                 << "the plate glides on from where it was dropped";
         }
 
-        EXPECT_EQ (strip.editor().lastAnnouncement, juce::String (c.announced));
-        EXPECT_EQ (strip.editor().shownOrder, strip.editor().stripOrder);
-        EXPECT_EQ (strip.editor().dragSection, -1);
-        EXPECT_TRUE (strip.editor().shadowArea.isEmpty());
+        EXPECT_EQ (strip.stack->lastAnnouncement(), juce::String (c.announced));
+        EXPECT_EQ (strip.stack->proposedOrder(), strip.stack->order());
+        EXPECT_EQ (strip.stack->draggedSection(), -1);
+        EXPECT_TRUE (strip.stack->dragShadowArea().isEmpty());
 
         // The tick takes the editor's own write for no change from outside.
         strip.settle();
-        EXPECT_EQ (strip.editor().stripOrder, c.written >= 0 ? orderToPermutation (c.written) : before);
-        EXPECT_EQ (strip.editor().plateY, strip.editor().plateTargetY);
+        EXPECT_EQ (strip.stack->order(), c.written >= 0 ? orderToPermutation (c.written) : before);
+        EXPECT_TRUE (strip.settled());
         EXPECT_EQ (log.events.size(), c.written >= 0 ? 3 : 0);
     }
 }
@@ -205,9 +274,14 @@ TEST (StripReorder, CommittedOrdersWriteTheirIndex)
     for (const auto& c : cases)
     {
         Strip strip;
-        GestureLog log (*strip.editor().orderParam);
-        strip.editor().commitOrder (c.order);
-        EXPECT_EQ (log.events, juce::StringArray ("begin", "write " + juce::String (c.index), "end"));
+        GestureLog log (strip.orderParameter());
+        for (int k = 0; k < 4; ++k)
+            strip.stack->moveSectionTo (c.order[static_cast<size_t> (k)], k);
+
+        ASSERT_GE (log.events.size(), 3);
+        EXPECT_EQ (log.events[log.events.size() - 2], "write " + juce::String (c.index));
+        EXPECT_EQ (log.events.size() % 3, 0) << "each move in a gesture of its own";
+        EXPECT_EQ (strip.order(), c.index);
         EXPECT_EQ (orderToPermutation (c.index), c.order);
     }
 }
@@ -218,19 +292,19 @@ TEST (StripReorder, AClickOnAGripKeepsTheHostsOrder)
     Strip strip;
     strip.press (drive);
     strip.moveBy (3);
-    strip.face.setParameter ("order", 119.0f);
-    strip.face.tick (16.0);
+    strip.setOrder (119);
+    strip.tick (16.0);
 
-    GestureLog log (*strip.editor().orderParam);
+    GestureLog log (strip.orderParameter());
     strip.release();
 
     EXPECT_TRUE (log.events.isEmpty()) << log.events.joinIntoString (", ").toStdString();
     EXPECT_EQ (strip.order(), 119);
-    EXPECT_EQ (strip.editor().shownOrder, (Order { 4, 3, 2, 1, 0 }));
-    EXPECT_TRUE (strip.editor().lastAnnouncement.isEmpty());
+    EXPECT_EQ (strip.stack->proposedOrder(), (Order { 4, 3, 2, 1, 0 }));
+    EXPECT_TRUE (strip.stack->lastAnnouncement().isEmpty());
 
     strip.settle();
-    EXPECT_EQ (strip.editor().plates[compressor]->getY(), juce::roundToInt (strip.editor().bayTop));
+    EXPECT_EQ (strip.plate (compressor).getY(), juce::roundToInt (strip.stack->bay().getStart()));
 }
 
 // The host moves "order" while a plate is held: the strip takes it, the proposal on screen
@@ -240,15 +314,21 @@ TEST (StripReorder, AHostChangeDuringADragWaitsForTheRelease)
     Strip strip;
     strip.press (drive);
     strip.moveBy (60);
-    const auto targets = strip.editor().plateTargetY;
+    const auto target = [&strip]
+    {
+        std::array<float, 5> all;
+        for (int k = 0; k < 5; ++k)
+            all[static_cast<size_t> (k)] = strip.stack->targetY (k);
+        return all;
+    };
+    const auto targets = target();
 
-    strip.face.setParameter ("order", 119.0f);
-    strip.face.tick (16.0);
+    strip.setOrder (119);
+    strip.tick (16.0);
 
-    EXPECT_EQ (strip.editor().orderIndex, 119);
-    EXPECT_EQ (strip.editor().stripOrder, (Order { 4, 3, 2, 1, 0 }));
-    EXPECT_EQ (strip.editor().shownOrder, (Order { 1, 0, 2, 3, 4 }));
-    EXPECT_EQ (strip.editor().plateTargetY, targets);
+    EXPECT_EQ (strip.stack->order(), (Order { 4, 3, 2, 1, 0 }));
+    EXPECT_EQ (strip.stack->proposedOrder(), (Order { 1, 0, 2, 3, 4 }));
+    EXPECT_EQ (target(), targets);
 
     strip.release();
     EXPECT_EQ (strip.order(), 24);
@@ -259,20 +339,20 @@ TEST (StripReorder, AHostChangeDuringADragWaitsForTheRelease)
 TEST (StripReorder, EscapeCancelsADragAndIsPassedOnWithout)
 {
     Strip strip;
-    GestureLog log (*strip.editor().orderParam);
+    GestureLog log (strip.orderParameter());
 
     strip.press (drive);
     strip.moveBy (200);
-    ASSERT_NE (strip.editor().shownOrder, strip.editor().stripOrder);
+    ASSERT_NE (strip.stack->proposedOrder(), strip.stack->order());
 
     EXPECT_TRUE (strip.key (drive, juce::KeyPress::escapeKey));
-    EXPECT_EQ (strip.editor().dragSection, -1);
-    EXPECT_EQ (strip.editor().shownOrder, (Order { 0, 1, 2, 3, 4 }));
-    EXPECT_EQ (strip.editor().plateTargetY[drive], strip.editor().bayTop);
+    EXPECT_EQ (strip.stack->draggedSection(), -1);
+    EXPECT_EQ (strip.stack->proposedOrder(), (Order { 0, 1, 2, 3, 4 }));
+    EXPECT_EQ (strip.stack->targetY (drive), strip.stack->bay().getStart());
 
     strip.release();
     EXPECT_TRUE (log.events.isEmpty());
-    EXPECT_TRUE (strip.editor().lastAnnouncement.isEmpty());
+    EXPECT_TRUE (strip.stack->lastAnnouncement().isEmpty());
     EXPECT_FALSE (strip.key (drive, juce::KeyPress::escapeKey));
 }
 
@@ -317,13 +397,13 @@ TEST (StripReorder, ArrowKeysMoveTheFocusedSection)
         if (c.dragging)
             strip.press (c.section);
 
-        GestureLog log (*strip.editor().orderParam);
+        GestureLog log (strip.orderParameter());
         EXPECT_EQ (strip.key (c.section, c.keyCode, c.mods), c.consumed);
         EXPECT_EQ (log.events.size(), c.written >= 0 ? 3 : 0);
         EXPECT_EQ (strip.order(), c.written >= 0 ? c.written : 0);
-        EXPECT_EQ (strip.editor().lastAnnouncement, juce::String (c.announced));
+        EXPECT_EQ (strip.stack->lastAnnouncement(), juce::String (c.announced));
         EXPECT_TRUE (grip.hasKeyboardFocus (false));
-        EXPECT_TRUE (grip.showFocusRing) << "any key shows the ring";
+        EXPECT_TRUE (grip.showsFocusRing()) << "any key shows the ring";
     }
 }
 
@@ -381,7 +461,7 @@ TEST (StripReorder, AGripsAccessibleValueIsItsPlace)
         auto* handler = fresh.grip (gate).getAccessibilityHandler();
         ASSERT_NE (handler, nullptr);
         c.set (*handler->getValueInterface());
-        EXPECT_EQ (fresh.editor().positionOf (gate), c.place - 1);
+        EXPECT_EQ (fresh.stack->positionOf (gate), c.place - 1);
         EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(),
                    "position " + juce::String (c.place) + " of 5");
     }
@@ -395,20 +475,20 @@ TEST (StripReorder, APlateIsCaughtWhereItIsShown)
     strip.press (drive);
     strip.moveBy (150);
     strip.release();
-    strip.face.tick (16.0);
+    strip.tick (16.0);
 
-    auto& plate = *strip.editor().plates[drive];
-    const float shownY = strip.editor().plateY[drive];
-    ASSERT_NE (shownY, strip.editor().plateTargetY[drive]);
+    auto& plate = strip.plate (drive);
+    const float shownY = plate.shownY();
+    ASSERT_NE (shownY, strip.stack->targetY (drive));
     const auto bounds = plate.getBounds();
 
     strip.press (drive);
-    EXPECT_FLOAT_EQ (strip.editor().dragY, shownY);
+    EXPECT_FLOAT_EQ (strip.stack->draggedY(), shownY);
     EXPECT_EQ (plate.getBounds(), bounds);
-    EXPECT_FLOAT_EQ (plate.currentY, shownY);
+    EXPECT_FLOAT_EQ (plate.shownY(), shownY);
 
     strip.moveBy (10);
-    EXPECT_FLOAT_EQ (strip.editor().dragY, shownY + 10.0f);
+    EXPECT_FLOAT_EQ (strip.stack->draggedY(), shownY + 10.0f);
     strip.release();
 }
 
@@ -431,7 +511,7 @@ TEST (StripReorder, TheShadowsRepaintCoversTheShadow)
         juce::Image shadow (juce::Image::ARGB, size.width, size.height, true);
         {
             juce::Graphics g (shadow);
-            strip.editor().paintDragShadow (g);
+            strip.stack->paintDragShadow (g);
         }
 
         juce::Rectangle<int> painted;
@@ -440,12 +520,12 @@ TEST (StripReorder, TheShadowsRepaintCoversTheShadow)
                 if (shadow.getPixelAt (x, y).getAlpha() > 0)
                     painted = painted.getUnion ({ x, y, 1, 1 });
 
-        const auto plate = strip.editor().plates[gate]->getBounds();
+        const auto plate = strip.plate (gate).getBounds();
         ASSERT_FALSE (painted.isEmpty());
         EXPECT_GT (painted.getBottom(), plate.getBottom() + juce::roundToInt (10.0f * strip.scale()))
             << "the shadow hangs below the plate's own margin";
-        EXPECT_TRUE (strip.editor().shadowArea.contains (painted))
-            << strip.editor().shadowArea.toString() << " misses " << painted.toString();
+        EXPECT_TRUE (strip.stack->dragShadowArea().contains (painted))
+            << strip.stack->dragShadowArea().toString() << " misses " << painted.toString();
 
         strip.release();
     }
@@ -454,10 +534,11 @@ TEST (StripReorder, TheShadowsRepaintCoversTheShadow)
 // Whatever the face commits is the order the processor's strip runs in.
 TEST (StripReorder, TheProcessorRunsTheOrderTheFaceCommits)
 {
-    Strip strip;
-    auto& processor = strip.face.processor;
-    strip.face.setParameter ("drive_in", 1.0f);
-    strip.face.setParameter ("eq_in", 1.0f);
+    Face face;
+    face.show();
+    auto& processor = face.processor;
+    face.setParameter ("drive_in", 1.0f);
+    face.setParameter ("eq_in", 1.0f);
     processor.prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -471,14 +552,19 @@ TEST (StripReorder, TheProcessorRunsTheOrderTheFaceCommits)
         }
     };
 
-    strip.drag (drive, 60);
+    // Drive dragged below Filters by its grip.
+    const auto grip = face.centreOf (face.grip (drive));
+    face.press (grip);
+    for (int step = 1; step <= 4; ++step)
+        face.pointer (grip.translated (0.0f, static_cast<float> (15 * step)), juce::ModifierKeys::leftButtonModifier);
+    face.release (grip.translated (0.0f, 60.0f));
     run();
     EXPECT_EQ (processor.getEngine().heardStrip().permutation, (Order { 1, 0, 2, 3, 4 }));
     EXPECT_EQ (processor.getEngine().heardStrip().orderIndex, 24);
 
-    strip.grip (compressor).grabKeyboardFocus();
+    face.grip (compressor).grabKeyboardFocus();
     for (int k = 0; k < 4; ++k)
-        strip.key (compressor, juce::KeyPress::upKey);
+        face.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
     run();
     EXPECT_EQ (processor.getEngine().heardStrip().permutation, (Order { 4, 1, 0, 2, 3 }));
     EXPECT_FALSE (processor.getEngine().isCrossfading());
