@@ -573,19 +573,16 @@ TEST (LcdReadout, StageThreeGlitchesFromItsOwnRandomSource)
 }
 
 //==============================================================================
-// The first component under the root with that accessible title.
-juce::Component* titled (juce::Component& root, const juce::String& title)
+// Every component under the root whose accessible title matches the pattern, depth first.
+void titled (juce::Component& root, const juce::String& pattern, std::vector<juce::Component*>& found)
 {
     for (auto* child : root.getChildren())
     {
-        if (child->getTitle() == title)
-            return child;
+        if (child->getTitle().matchesWildcard (pattern, false))
+            found.push_back (child);
 
-        if (auto* found = titled (*child, title))
-            return found;
+        titled (*child, pattern, found);
     }
-
-    return nullptr;
 }
 
 // A face in a window at its design size, its LCD looked at as painted.
@@ -605,35 +602,77 @@ struct LcdFace : facetest::Face
     }
 };
 
-// The face's pointer reaches its readout: a press on a control shows that control's parameter
-// while held and 2 s after the release; a press elsewhere shows nothing.
+// The face's pointer reaches its readout: a press on each of its controls shows that control's
+// parameter while held and 2 s after the release; a press elsewhere shows nothing.
 TEST (LcdReadout, TheFaceShowsTheControlUnderThePointer)
 {
     const struct
     {
         const char* title; // null: the panel's corner, which is no control
+        size_t index;      // among the controls of that title
         const char* parameter;
-        float first, second;
     } cases[] = {
-        { "Drive", "drive", 2.0f, 6.0f },           { "High-mid frequency", "eq_hmf_freq", 1000.0f, 3000.0f },
-        { "Compressor in", "comp_in", 0.0f, 1.0f }, { "Low bell", "eq_lf_bell", 0.0f, 1.0f },
-        { "Fader", "fader", -6.0f, 3.0f },          { nullptr, nullptr, 0.0f, 0.0f },
+        { "Input", 0, "input" },
+        { "Drive", 0, "drive" },
+        { "Stage *", 0, "drive_stage" },
+        { "Stage *", 1, "drive_stage" },
+        { "Stage *", 2, "drive_stage" },
+        { "Drive in", 0, "drive_in" },
+        { "High-pass", 0, "hpf" },
+        { "Low-pass", 0, "lpf" },
+        { "Filters in", 0, "filt_in" },
+        { "Gate threshold", 0, "gate_thr" },
+        { "Gate range", 0, "gate_range" },
+        { "Gate attack", 0, "gate_att" },
+        { "Gate hold", 0, "gate_hold" },
+        { "Gate release", 0, "gate_rel" },
+        { "Gate in", 0, "gate_in" },
+        { "Low gain", 0, "eq_lf_gain" },
+        { "Low-mid gain", 0, "eq_lmf_gain" },
+        { "High-mid gain", 0, "eq_hmf_gain" },
+        { "High gain", 0, "eq_hf_gain" },
+        { "Low frequency", 0, "eq_lf_freq" },
+        { "Low-mid frequency", 0, "eq_lmf_freq" },
+        { "High-mid frequency", 0, "eq_hmf_freq" },
+        { "High frequency", 0, "eq_hf_freq" },
+        { "Low bell", 0, "eq_lf_bell" },
+        { "High bell", 0, "eq_hf_bell" },
+        { "EQ in", 0, "eq_in" },
+        { "Comp threshold", 0, "comp_thr" },
+        { "Comp ratio", 0, "comp_ratio" },
+        { "Comp attack", 0, "comp_att" },
+        { "Comp release", 0, "comp_rel" },
+        { "Makeup", 0, "comp_makeup" },
+        { "Auto makeup", 0, "comp_auto" },
+        { "Compressor in", 0, "comp_in" },
+        { "Fader", 0, "fader" },
+        { nullptr, 0, nullptr },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.title != nullptr ? c.title : "the panel");
+        SCOPED_TRACE (testing::Message() << (c.title != nullptr ? c.title : "the panel") << " " << c.index);
         LcdFace face;
 
+        // Each parameter at one end of its range, then at the other: two texts that differ.
+        const auto setNormalised = [&face] (const char* id, float value)
+        { face.processor.parameters.getParameter (id)->setValueNotifyingHost (value); };
+
         if (c.parameter != nullptr)
-            face.setParameter (c.parameter, c.first);
+            setNormalised (c.parameter, 0.0f);
 
         face.tick (10.0);
         const auto dark = face.lcdPicture();
 
-        auto* control = c.title != nullptr ? titled (*face.editor, c.title) : face.editor.get();
-        ASSERT_NE (control, nullptr);
-        const auto at = c.title != nullptr ? face.centreOf (*control) : juce::Point<float> (4.0f, 4.0f);
+        juce::Point<float> at (4.0f, 4.0f);
+
+        if (c.title != nullptr)
+        {
+            std::vector<juce::Component*> found;
+            titled (*face.editor, c.title, found);
+            ASSERT_GT (found.size(), c.index);
+            at = face.centreOf (*found[c.index]);
+        }
 
         face.press (at);
         face.tick (100.0);
@@ -649,19 +688,17 @@ TEST (LcdReadout, TheFaceShowsTheControlUnderThePointer)
         EXPECT_FALSE (sameImages (touched, dark));
 
         // Another control's parameter moving changes nothing; this one's does.
-        face.setParameter ("input", 3.0f);
+        setNormalised (std::strcmp (c.parameter, "input") == 0 ? "lpf" : "input", 0.7f);
         face.tick (100.0);
         EXPECT_TRUE (sameImages (face.lcdPicture(), touched));
-        face.setParameter (c.parameter, c.second);
+        setNormalised (c.parameter, 1.0f);
         face.tick (100.0);
         EXPECT_FALSE (sameImages (face.lcdPicture(), touched));
-        face.setParameter (c.parameter, c.first);
-        face.tick (100.0);
 
-        // Held for 3 s, then released: 2 s on.
+        // Held for 3 s, then released: lit for 2 s more.
+        setNormalised (c.parameter, 0.0f);
         face.tick (3000.0);
         face.release (at);
-        face.setParameter (c.parameter, c.first);
         face.tick (1990.0);
         EXPECT_FALSE (sameImages (face.lcdPicture(), dark));
         face.tick (20.0);
