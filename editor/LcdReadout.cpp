@@ -1,9 +1,8 @@
 #include "editor/LcdReadout.h"
 
-#include "editor/TarnwickEditor.h"
-
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -53,8 +52,8 @@ const LcdGlyph lcdFont[] = {
     { 'Z', 5, { "#####", "....#", "...#.", "#####", ".#...", "#....", "#####" } },
 };
 
-const juce::Colour backlightOn { 0xffa8b878 };
-const juce::Colour backlightOff { 0xff66705a };
+const juce::Colour litBacklight { 0xffa8b878 };
+const juce::Colour darkBacklight { 0xff66705a };
 
 // The integer rectangle of four rounded numbers, for clipping in design space.
 juce::Rectangle<int> roundedRect (float x, float y, float w, float h)
@@ -79,29 +78,25 @@ const LcdGlyph* findLcdGlyph (juce::juce_wchar character)
 }
 
 //==============================================================================
-void TarnwickEditor::mouseDown (const juce::MouseEvent& e)
+LcdReadout::LcdReadout (const DesignSpace& designSpace, FaceClock& faceClock, juce::AudioProcessorValueTreeState& state,
+                        std::vector<LcdRow> rows, juce::Random random)
+    : design (designSpace),
+      clock (faceClock),
+      parameters (state),
+      lcdRows (std::move (rows)),
+      lcdRandom (random)
 {
-    touchLcdRow (lcdRowFor (e.eventComponent), true);
+    jassert (! lcdRows.empty());
 }
 
-void TarnwickEditor::mouseDrag (const juce::MouseEvent& e)
+void LcdReadout::touch (juce::Component* component, bool held, bool stageThree)
 {
-    touchLcdRow (lcdRowFor (e.eventComponent), true);
+    touchLcdRow (lcdRowFor (component), held, stageThree);
 }
 
-void TarnwickEditor::mouseUp (const juce::MouseEvent& e)
+int LcdReadout::lcdRowFor (juce::Component* component) const
 {
-    touchLcdRow (lcdRowFor (e.eventComponent), false);
-}
-
-void TarnwickEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&)
-{
-    touchLcdRow (lcdRowFor (e.eventComponent), false);
-}
-
-int TarnwickEditor::lcdRowFor (juce::Component* component) const
-{
-    for (auto* c = component; c != nullptr && c != this; c = c->getParentComponent())
+    for (auto* c = component; c != nullptr; c = c->getParentComponent())
         for (size_t i = 0; i < lcdRows.size(); ++i)
             if (lcdRows[i].component == c)
                 return static_cast<int> (i);
@@ -109,24 +104,24 @@ int TarnwickEditor::lcdRowFor (juce::Component* component) const
     return -1;
 }
 
-void TarnwickEditor::touchLcdRow (int row, bool held)
+void LcdReadout::touchLcdRow (int row, bool held, bool stageThree)
 {
     if (row < 0)
         return;
 
     lcdRow = row;
     lcdHeld = held;
-    lcdTouchTime = clockSource.nowMs() * 0.001;
-    updateLcd();
+    lcdTouchTime = clock.nowMs() * 0.001;
+    updateLcd (stageThree);
 }
 
 // The LCD shows the control under the hand while it is held and for 2 s after the last touch,
 // else the fader, dark. A keyboard change of the focused control's value counts as a touch;
 // moving the focus alone does not.
-void TarnwickEditor::updateLcd()
+void LcdReadout::updateLcd (bool stageThree)
 {
-    const double now = clockSource.nowMs() * 0.001;
-    auto& state = processor.parameters;
+    const double now = clock.nowMs() * 0.001;
+    auto& state = parameters;
     const int focused = lcdRowFor (juce::Component::getCurrentlyFocusedComponent());
 
     if (focused >= 0)
@@ -152,57 +147,63 @@ void TarnwickEditor::updateLcd()
 
     const bool explicitRow = lcdRow >= 0 && (lcdHeld || now - lcdTouchTime < 2.0);
     const auto& row = lcdRows[explicitRow ? static_cast<size_t> (lcdRow) : lcdRows.size() - 1];
-    const juce::String label (row.label);
-    juce::String text;
+    const juce::String rowLabel (row.label);
+    juce::String value;
 
     if (auto* parameter = state.getParameter (row.paramID))
     {
         // The stage buttons read the stage's number, not the circuit's name.
         if (std::strcmp (row.paramID, "drive_stage") == 0)
-            text = juce::String (juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue())) + 1);
+            value = juce::String (juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue())) + 1);
         else
-            text = parameter->getCurrentValueAsText();
+            value = parameter->getCurrentValueAsText();
     }
 
-    if (! isStageThree())
+    if (! stageThree)
     {
         if (glitching)
         {
             glitching = false;
-            shownLabel.clear();
+            label.clear();
         }
 
-        if (label != shownLabel || text != shownText || explicitRow != lcdLit)
+        if (rowLabel != label || value != text || explicitRow != lcdLit)
         {
-            shownLabel = label;
-            shownText = text;
+            label = rowLabel;
+            text = value;
             lcdLit = explicitRow;
             design.repaintDesign (design.artRect ("lcd"), 1.0f);
         }
     }
-    else if (! glitching || now >= nextGlitchTime || explicitRow != lcdLit || text != shownText)
+    else if (! glitching || now >= glitchDue || explicitRow != lcdLit || value != text)
     {
         glitching = true;
-        shownLabel = label;
-        shownText = text;
+        label = rowLabel;
+        text = value;
         lcdLit = explicitRow;
-        scrambleLcd (explicitRow, text, now);
+        scrambleLcd (explicitRow, value, now);
         design.repaintDesign (design.artRect ("lcd"), 1.0f);
     }
 }
 
-bool TarnwickEditor::lcdBacklightOn() const
+bool LcdReadout::lcdBacklightOn() const noexcept
 {
-    if (! glitching)
-        return lcdLit;
+    return backlightOn (lcdLit, glitch());
+}
 
-    return glitchMode != 4 && (lcdLit || glitchMode == 3);
+// A flash lights the dark glass; a blackout darkens the lit one.
+bool LcdReadout::backlightOn (bool lit, const LcdGlitch* glitch) noexcept
+{
+    if (glitch == nullptr)
+        return lit;
+
+    return glitch->fault != LcdGlitch::blackout && (lit || glitch->fault == LcdGlitch::flash);
 }
 
 // A broken console's display: the value's own characters shuffled and partly replaced (or
 // random junk on the idle row), now and then one of five faults, at uneven intervals that
 // sometimes come in quick bursts.
-void TarnwickEditor::scrambleLcd (bool explicitRow, const juce::String& text, double now)
+void LcdReadout::scrambleLcd (bool explicitRow, const juce::String& value, double now)
 {
     const auto& alphabet = glitchAlphabet();
     const int alphabetLength = alphabet.length();
@@ -210,7 +211,7 @@ void TarnwickEditor::scrambleLcd (bool explicitRow, const juce::String& text, do
 
     if (explicitRow)
     {
-        for (const auto c : text.toUpperCase())
+        for (const auto c : value.toUpperCase())
             chars.push_back (c);
 
         for (int i = static_cast<int> (chars.size()) - 1; i >= 1; --i)
@@ -229,33 +230,34 @@ void TarnwickEditor::scrambleLcd (bool explicitRow, const juce::String& text, do
                                                            : alphabet[lcdRandom.nextInt (alphabetLength)]);
     }
 
-    glitchText.clear();
+    auto& glitch = currentGlitch;
+    glitch.text.clear();
     for (const auto c : chars)
-        glitchText += juce::String::charToString (c);
+        glitch.text += juce::String::charToString (c);
 
-    glitchMode = 0;
-    glitchColumn = -1;
+    glitch.fault = LcdGlitch::plain;
+    glitch.column = -1;
 
     if (lcdRandom.nextFloat() < 0.35f)
     {
         switch (lcdRandom.nextInt (5))
         {
             case 0:
-                glitchMode = 1;
-                glitchTopHalf = lcdRandom.nextBool();
+                glitch.fault = LcdGlitch::halfRows;
+                glitch.topHalf = lcdRandom.nextBool();
                 break;
             case 1:
             {
-                glitchMode = 2;
+                glitch.fault = LcdGlitch::shifted;
                 const float sign = lcdRandom.nextBool() ? 1.0f : -1.0f;
-                glitchShift = sign * (lcdRandom.nextFloat() * 0.7f + 0.6f);
+                glitch.shift = sign * (lcdRandom.nextFloat() * 0.7f + 0.6f);
                 break;
             }
-            case 2: glitchMode = 3; break;
-            case 3: glitchMode = 4; break;
+            case 2: glitch.fault = LcdGlitch::flash; break;
+            case 3: glitch.fault = LcdGlitch::blackout; break;
             default:
-                glitchMode = 5;
-                glitchColumn = lcdRandom.nextInt (std::max (1, glitchText.length()));
+                glitch.fault = LcdGlitch::mirrored;
+                glitch.column = lcdRandom.nextInt (std::max (1, glitch.text.length()));
                 break;
         }
     }
@@ -281,16 +283,19 @@ void TarnwickEditor::scrambleLcd (bool explicitRow, const juce::String& text, do
     }
 
     // A flash or a blackout is brief.
-    if (glitchMode == 3 || glitchMode == 4)
+    if (glitch.fault == LcdGlitch::flash || glitch.fault == LcdGlitch::blackout)
         interval = std::min (interval, 0.09);
 
-    nextGlitchTime = now + interval;
+    glitchDue = now + interval;
 }
 
 //==============================================================================
-void TarnwickEditor::paintLcd (juce::Graphics& g)
+void LcdReadout::paint (juce::Graphics& g) const
 {
-    const float imageScale = artBundle.artScaleFor (g);
+    if (! design.isVisibleIn (g, design.artRect ("lcd")))
+        return;
+
+    const float imageScale = design.art().artScaleFor (g);
     const auto box = design.letterbox();
 
     juce::Graphics::ScopedSaveState saved (g);
@@ -305,14 +310,14 @@ void TarnwickEditor::paintLcd (juce::Graphics& g)
         frame = design.artPiece ("lcdFrame");
 
     if (frame == nullptr || ! frame->drawArt (g, area, imageScale, juce::RectanglePlacement::stretchToFit))
-        drawCrackedGlass (g, area, on ? backlightOn : backlightOff);
+        drawCrackedGlass (g, area, on ? litBacklight : darkBacklight);
 
-    drawLcdText (g, design.artRect ("lcdText"));
+    drawLcdText (g, design.artRect ("lcdText"), text, lcdLit, glitch());
 }
 
 // The LCD's frame when its art is missing: a dark bezel with scratched rims around a glass with
 // a crack in one corner, specks and a dead row. The same seed every time, so it never changes.
-void TarnwickEditor::drawCrackedGlass (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour backlight)
+void LcdReadout::drawCrackedGlass (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour backlight)
 {
     juce::Random random (7378);
     const auto jitter = [&random] (float amount) { return (2.0f * random.nextFloat() - 1.0f) * amount; };
@@ -389,47 +394,47 @@ void TarnwickEditor::drawCrackedGlass (juce::Graphics& g, juce::Rectangle<float>
     g.fillRect (glass.withWidth (1.0f));
 }
 
-void TarnwickEditor::drawLcdText (juce::Graphics& g, juce::Rectangle<float> area)
+// The text on the glass: the shown text, or while glitching the glitch's characters through its
+// fault.
+void LcdReadout::drawLcdText (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, bool lit,
+                              const LcdGlitch* glitch)
 {
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (roundedRect (x - 1.5f, y - 1.5f, std::max (0.0f, w + 3.0f), std::max (0.0f, h + 3.0f)));
 
-    const bool on = lcdBacklightOn();
+    const bool on = backlightOn (lit, glitch);
     auto ink = on ? lcdInk : lcdDimInk.withMultipliedAlpha (0.55f);
     auto glow = lcdGlow.withMultipliedAlpha (on ? 0.3f : 0.1f);
-    auto text = shownText;
     int mirrored = -1;
 
-    if (glitching)
+    if (glitch != nullptr)
     {
-        text = glitchText;
-
-        switch (glitchMode)
+        switch (glitch->fault)
         {
-            case 1:
+            case LcdGlitch::halfRows:
                 g.reduceClipRegion (
-                    roundedRect (x - 1.5f, glitchTopHalf ? y : y + 0.45f * h, std::max (0.0f, w + 3.0f), 0.55f * h));
+                    roundedRect (x - 1.5f, glitch->topHalf ? y : y + 0.45f * h, std::max (0.0f, w + 3.0f), 0.55f * h));
                 break;
-            case 2: area = area.translated (glitchShift, 0.0f); break;
-            case 3:
+            case LcdGlitch::shifted: area = area.translated (glitch->shift, 0.0f); break;
+            case LcdGlitch::flash:
                 ink = lcdInk;
                 glow = lcdGlow.withMultipliedAlpha (0.6f);
                 break;
-            case 4: return;
-            case 5: mirrored = glitchColumn; break;
-            default: break;
+            case LcdGlitch::blackout: return;
+            case LcdGlitch::mirrored: mirrored = glitch->column; break;
+            case LcdGlitch::plain: break;
         }
     }
 
-    drawDotMatrixText (g, text, area, ink, glow, mirrored);
+    drawDotMatrixText (g, glitch != nullptr ? glitch->text : text, area, ink, glow, mirrored);
 }
 
 // Right-aligned 5 x 7 dots with one blank column between glyphs, as large as the area allows.
 // Each dot is a little wider than its pitch, so a row of lit dots reads as one bar.
-void TarnwickEditor::drawDotMatrixText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
-                                        juce::Colour ink, juce::Colour glow, int mirroredIndex)
+void LcdReadout::drawDotMatrixText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                                    juce::Colour ink, juce::Colour glow, int mirroredIndex)
 {
     const auto upper = text.toUpperCase();
     int found = 0, total = 0;

@@ -61,7 +61,6 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     : ostrel::EditorBase (owner, ostrel::ArtSource { resourceNames, numResources, lookupResource }, faceWidth,
                           faceHeight),
       design (*this, artBundle),
-      lcdRandom (randomSeed.has_value() ? juce::Random (*randomSeed + 1) : juce::Random()),
       processor (owner),
       overlay (*this),
       plateStack (design, clockToUse, *this, overlay, owner.parameters),
@@ -268,7 +267,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     addAndMakeVisible (fader);
 
     // What the LCD can show; the fader's row, last, is shown when nothing else is.
-    lcdRows = {
+    std::vector<LcdRow> lcdRows {
         { &inputKnob, "input", "gain" },
         { &driveKnob, "drive", "drive" },
         { &stageButtons[0], "drive_stage", "stage" },
@@ -304,6 +303,8 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
         { &comp.inSwitch(), "comp_in", "comp in" },
         { &fader, "fader", "fader" },
     };
+    lcd = std::make_unique<LcdReadout> (design, clockSource, state, std::move (lcdRows),
+                                        randomSeed.has_value() ? juce::Random (*randomSeed + 1) : juce::Random());
 
     addMouseListener (this, true);
     addAndMakeVisible (overlay);
@@ -336,7 +337,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
 
     // Lamps, LCD and fader cap are right on the first paint.
     updateLitItems();
-    updateLcd();
+    lcd->updateLcd (isStageThree());
     updateFaderCap();
 
     animator.callback = [this] { animationTick(); };
@@ -392,6 +393,27 @@ void TarnwickEditor::updateFocusOrder()
 }
 
 //==============================================================================
+// Every press, drag, release and wheel step on a control brings its value to the LCD.
+void TarnwickEditor::mouseDown (const juce::MouseEvent& e)
+{
+    lcd->touch (e.eventComponent, true, isStageThree());
+}
+
+void TarnwickEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    lcd->touch (e.eventComponent, true, isStageThree());
+}
+
+void TarnwickEditor::mouseUp (const juce::MouseEvent& e)
+{
+    lcd->touch (e.eventComponent, false, isStageThree());
+}
+
+void TarnwickEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&)
+{
+    lcd->touch (e.eventComponent, false, isStageThree());
+}
+
 void TarnwickEditor::visibilityChanged()
 {
     updateTimerRate();
@@ -445,7 +467,7 @@ void TarnwickEditor::animationTick()
     updateVuNeedle (dt, audioRunning, stageThree);
     updateFaderCap();
 
-    updateLcd();
+    lcd->updateLcd (stageThree);
 
     // Every plate's toy steps on; one whose time is up repaints once more, at rest.
     if (toysRunning)
@@ -462,7 +484,7 @@ void TarnwickEditor::animationTick()
     advanceStageThree (dt, stageThree);
 
     busy = stageThree || plateStack.isMoving() || ! creatureSteps.empty()
-           || plateStack.plate (2).litLevel (litGateLed) > 0.0f || lcdLit || (audioRunning && hasVuMeter())
+           || plateStack.plate (2).litLevel (litGateLed) > 0.0f || lcd->isLit() || (audioRunning && hasVuMeter())
            || grAngle != design.layoutNumber ("grNeedleAngles", 0)
            || (audioRunning && isOn (processor.parameters, "comp_in"));
 }
@@ -506,6 +528,5 @@ void TarnwickEditor::paint (juce::Graphics& g)
     paintCreature (g);
     plateStack.paintDragShadow (g);
 
-    if (design.isVisibleIn (g, design.artRect ("lcd")))
-        paintLcd (g);
+    lcd->paint (g);
 }

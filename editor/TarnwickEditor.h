@@ -81,18 +81,6 @@ public:
     // What is drawn over the controls.
     void paintOverlay (juce::Graphics& g);
 
-    // The LCD: which control's value it shows, and how.
-    int lcdRowFor (juce::Component* component) const;
-    void touchLcdRow (int row, bool held);
-    void updateLcd();
-    bool lcdBacklightOn() const;
-    void scrambleLcd (bool explicitRow, const juce::String& text, double now);
-    void paintLcd (juce::Graphics& g);
-    void drawCrackedGlass (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour backlight);
-    void drawLcdText (juce::Graphics& g, juce::Rectangle<float> area);
-    void drawDotMatrixText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour ink,
-                            juce::Colour glow, int mirroredIndex);
-
     // The creature on the rack and its feelers, drawn over the backdrop.
     void paintCreature (juce::Graphics& g);
     void advanceCreature (float dt);
@@ -114,24 +102,6 @@ public:
     float vuAngle = 0.0f;
     float vuVelocity = 0.0f;
     float vuDrawnAngle = 1.0e9f; // above 1e8: the needle was never updated
-
-    std::vector<LcdRow> lcdRows;
-    int lcdRow = -1;
-    bool lcdHeld = false;
-    double lcdTouchTime = -100.0;
-    int focusRow = -1;
-    float focusValue = 0.0f;
-    juce::String shownLabel, shownText;
-    bool lcdLit = false;
-    bool glitching = false;
-    double nextGlitchTime = 0.0;
-    int glitchBurst = 0;
-    juce::String glitchText;
-    int glitchMode = 0;
-    float glitchShift = 0.0f;
-    bool glitchTopHalf = true;
-    int glitchColumn = -1;
-    juce::Random lcdRandom;
 
     bool toysRunning = false;
     tarnwick::TarnwickProcessor& processor;
@@ -214,6 +184,9 @@ public:
 
 private:
     FaceClock& clockSource;
+
+    // Made once the controls it shows exist.
+    std::unique_ptr<LcdReadout> lcd;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickEditor)
 };

@@ -154,13 +154,11 @@ TEST (EditorPictures, LcdLitAndDark)
                            juce::roundToInt (area.getHeight() * 4.0f), true);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::translation (-area.getX(), -area.getY()).scaled (4.0f));
-        editor.lcdLit = lit;
-        editor.drawCrackedGlass (g, editor.design.artRect ("lcd"), backlight);
-        editor.drawLcdText (g, editor.design.artRect ("lcdText"));
+        LcdReadout::drawCrackedGlass (g, editor.design.artRect ("lcd"), backlight);
+        LcdReadout::drawLcdText (g, editor.design.artRect ("lcdText"), "-12.5 dB", lit, nullptr);
         return image;
     };
 
-    editor.shownText = "-12.5 dB";
     savePicture (stacked ({ glass (juce::Colour (0xffa8b878), true), glass (juce::Colour (0xff66705a), false) }),
                  "lcd-cracked-glass-4x.png");
 }
