@@ -214,13 +214,13 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     drive.attach (driveKnob, "knobDrive", true);
     for (size_t j = 0; j < 3; ++j)
         drive.attach (stageButtons[j], "stage" + juce::String (j + 1) + "Lit", false);
-    drive.setToy (SectionPlate::hotpotLid, "logoHotpotHit", { "logoHotpotLid" });
+    drive.setToy (LogoToy::hotpotLid, "logoHotpotHit", { "logoHotpotLid" });
 
     auto& filters = *plates[1];
     litFiltersIn = filters.addLit ("filtersInLit");
     filters.attach (hpfKnob, "knobHpf", true);
     filters.attach (lpfKnob, "knobLpf", true);
-    filters.setToy (SectionPlate::sieve, "logoSieveHit", { "logoSieve" });
+    filters.setToy (LogoToy::sieve, "logoSieveHit", { "logoSieve" });
 
     auto& gate = *plates[2];
     litGateIn = gate.addLit ("gateInLit");
@@ -230,7 +230,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     gate.attach (gateAttKnob, "knobGateAttack", true);
     gate.attach (gateHoldKnob, "knobGateHold", true);
     gate.attach (gateRelKnob, "knobGateRelease", true);
-    gate.setToy (SectionPlate::tollArm, "logoTollHit", { "logoTollArm" });
+    gate.setToy (LogoToy::tollArm, "logoTollHit", { "logoTollArm" });
 
     auto& eq = *plates[3];
     litEqIn = eq.addLit ("eqInLit");
@@ -254,7 +254,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     };
     eq.addPressable (loBellButton, pressedArea ("loBellHit", "loBellDown"), "loBellDown");
     eq.addPressable (hiBellButton, pressedArea ("hiBellHit", "hiBellDown"), "hiBellDown");
-    eq.setToy (SectionPlate::tiltFigure, "logoTiltHit", { "logoTiltFigure" });
+    eq.setToy (LogoToy::tiltFigure, "logoTiltHit", { "logoTiltFigure" });
 
     auto& comp = *plates[4];
     litCompIn = comp.addLit ("compInLit");
@@ -265,8 +265,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     comp.attach (compRelKnob, "knobCompRelease", true);
     comp.attach (compMakeupKnob, "knobCompMakeup", true);
     comp.attach (autoButton, "autoLit", false);
-    comp.setToy (SectionPlate::vice, "logoViceHit",
-                 { "logoViceBody", "logoViceHandle", "logoViceKnob", "logoViceHub" });
+    comp.setToy (LogoToy::vice, "logoViceHit", { "logoViceBody", "logoViceHandle", "logoViceKnob", "logoViceHub" });
 
     addAndMakeVisible (inputKnob);
 

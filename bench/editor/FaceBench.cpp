@@ -37,7 +37,7 @@ struct Scene
             if (toy && ! face.editor->toysRunning)
             {
                 auto& vice = *face.editor->plates[4];
-                facetest::pressAt (vice, vice.toyHit.getCentre());
+                facetest::pressAt (vice, vice.toy()->toyHit().getCentre());
             }
 
             const double interval = face.editor->animator.getTimerInterval();

@@ -1,13 +1,7 @@
-#include "editor/SectionPlate.h"
-
-#include "editor/TarnwickEditor.h"
+#include "editor/LogoToy.h"
 
 #include <algorithm>
 #include <cmath>
-
-// The plates' logo toys: a click on a plate's logo plays a short animation of pieces cut from
-// the plate art, moved in the design space of the plate's home position and mapped onto the
-// plate wherever it stands.
 
 namespace
 {
@@ -57,36 +51,38 @@ void addTo (juce::Rectangle<float>& reach, juce::Rectangle<float> r)
 } // namespace
 
 //==============================================================================
-void SectionPlate::setToy (int type, const juce::String& hitName, const juce::StringArray& pieces)
-{
-    toyType = type;
-    toyHit = editor.design.artRect (hitName);
-    toyPieces = pieces;
-    toyArea = toyReach().expanded (6.0f);
-}
+LogoToy::LogoToy (const DesignSpace& designSpace, FaceClock& faceClock, ToyType type, const juce::String& hitName,
+                  const juce::StringArray& pieces)
+    : design (designSpace),
+      clock (faceClock),
+      toyType (type),
+      hit (designSpace.artRect (hitName)),
+      toyPieces (pieces),
+      area (toyReach().expanded (6.0f))
+{}
 
 // Everything the toy may draw, in design pixels: its pieces where they stand, their layers, and
 // every pose of the play swept at 1 ms steps, a little past its end since the tick that ends it
 // may come late. The 6 pixels that setToy adds cover the sweep's steps and the edges' smoothing.
-juce::Rectangle<float> SectionPlate::toyReach()
+juce::Rectangle<float> LogoToy::toyReach() const
 {
     juce::Rectangle<float> reach;
 
     for (int i = 0; i < toyPieces.size(); ++i)
     {
         const auto& piece = toyPieces[i];
-        addTo (reach, editor.design.artRect (piece));
+        addTo (reach, design.artRect (piece));
 
-        if (editor.design.artPiece (piece + "Base") != nullptr)
-            addTo (reach, editor.design.artRect (piece + "Base"));
-        else if (editor.design.artPiece (piece + "Under") != nullptr)
-            addTo (reach, editor.design.artRect (piece + "Under"));
+        if (design.artPiece (piece + "Base") != nullptr)
+            addTo (reach, design.artRect (piece + "Base"));
+        else if (design.artPiece (piece + "Under") != nullptr)
+            addTo (reach, design.artRect (piece + "Under"));
 
-        addTo (reach, editor.design.artRect (piece).transformedBy (pieceTransform (i, false, 0.0)));
+        addTo (reach, design.artRect (piece).transformedBy (pieceTransform (i, false, 0.0)));
     }
 
     if (toyType == tiltFigure)
-        addTo (reach, editor.design.artRect ("logoTiltZone"));
+        addTo (reach, design.artRect ("logoTiltZone"));
 
     const double end = toyDuration() + 0.25;
 
@@ -100,7 +96,7 @@ juce::Rectangle<float> SectionPlate::toyReach()
             const int count = tiltPosesAt (t, poses);
 
             for (int k = 0; k < count; ++k)
-                addTo (reach, editor.design.artRect (poses[static_cast<size_t> (k)].first.art)
+                addTo (reach, design.artRect (poses[static_cast<size_t> (k)].first.art)
                                   .transformedBy (tiltPoseTransform (poses[static_cast<size_t> (k)].first)));
             continue;
         }
@@ -109,9 +105,9 @@ juce::Rectangle<float> SectionPlate::toyReach()
         {
             // The ripple moves the body's strips sideways by at most 0.6.
             if (toyType == vice && i == 0)
-                addTo (reach, editor.design.artRect (toyPieces[i]).expanded (0.6f, 0.0f));
+                addTo (reach, design.artRect (toyPieces[i]).expanded (0.6f, 0.0f));
             else
-                addTo (reach, editor.design.artRect (toyPieces[i]).transformedBy (pieceTransform (i, true, t)));
+                addTo (reach, design.artRect (toyPieces[i]).transformedBy (pieceTransform (i, true, t)));
         }
 
         if (toyType == hotpotLid && ! toyPieces.isEmpty())
@@ -131,26 +127,19 @@ juce::Rectangle<float> SectionPlate::toyReach()
     return reach;
 }
 
-void SectionPlate::mouseDown (const juce::MouseEvent& e)
+bool LogoToy::pressAt (juce::Point<float> designPoint)
 {
-    if (toyType == noToy || toyStart >= 0.0 || ! e.mods.isLeftButtonDown())
-        return;
+    if (toyStart >= 0.0 || ! hit.contains (designPoint))
+        return false;
 
-    if (! toLocal (toyHit).contains (e.getEventRelativeTo (this).position))
-        return;
-
-    toyStart = editor.faceClock().nowMs() * 0.001;
-    repaintToy();
-    editor.toysRunning = true;
-    editor.updateTimerRate();
+    toyStart = clock.nowMs() * 0.001;
+    return true;
 }
 
-bool SectionPlate::advanceToy (double now)
+bool LogoToy::advanceToy (double now)
 {
     if (toyStart < 0.0)
         return false;
-
-    repaintToy();
 
     if (now - toyStart > toyDuration())
     {
@@ -161,7 +150,7 @@ bool SectionPlate::advanceToy (double now)
     return true;
 }
 
-double SectionPlate::toyDuration() const
+double LogoToy::toyDuration() const
 {
     switch (toyType)
     {
@@ -174,24 +163,16 @@ double SectionPlate::toyDuration() const
     }
 }
 
-void SectionPlate::repaintToy()
-{
-    repaint (toLocal (toyArea).getSmallestIntegerContainer());
-}
-
 //==============================================================================
-void SectionPlate::drawToy (juce::Graphics& g, float artScale)
+void LogoToy::drawToy (juce::Graphics& g, const Placement& placement) const
 {
-    if (toyType == noToy)
-        return;
-
     const bool running = toyStart >= 0.0;
-    const double t = running ? editor.faceClock().nowMs() * 0.001 - toyStart : 0.0;
+    const double t = running ? clock.nowMs() * 0.001 - toyStart : 0.0;
 
     // At rest a toy without a Base layer is the plate art itself.
     const bool hasBase = std::any_of (toyPieces.begin(), toyPieces.end(),
                                       [this] (const juce::String& p)
-                                      { return editor.design.artPiece (p + "Base") != nullptr; });
+                                      { return design.artPiece (p + "Base") != nullptr; });
     if (! running && ! hasBase)
         return;
 
@@ -206,66 +187,62 @@ void SectionPlate::drawToy (juce::Graphics& g, float artScale)
     if (alpha < 1.0f)
     {
         g.beginTransparencyLayer (alpha);
-        drawToyPieces (g, artScale, running, t);
+        drawToyPieces (g, placement, running, t);
         g.endTransparencyLayer();
     }
     else
     {
-        drawToyPieces (g, artScale, running, t);
+        drawToyPieces (g, placement, running, t);
     }
 }
 
-void SectionPlate::drawToyPieces (juce::Graphics& g, float artScale, bool running, double t)
+void LogoToy::drawToyPieces (juce::Graphics& g, const Placement& placement, bool running, double t) const
 {
-    const auto plate = plateTransform();
-
     // A Base layer shows the piece at rest; an Under patch hides the piece painted on the plate
     // while it moves.
     for (const auto& piece : toyPieces)
     {
-        if (editor.design.artPiece (piece + "Base") != nullptr)
-            drawPiece (g, artScale, piece + "Base", editor.design.artRect (piece + "Base"), {}, plate);
+        if (design.artPiece (piece + "Base") != nullptr)
+            drawPiece (g, placement, piece + "Base", design.artRect (piece + "Base"), {});
         else if (running)
-            drawPiece (g, artScale, piece + "Under", editor.design.artRect (piece + "Under"), {}, plate);
+            drawPiece (g, placement, piece + "Under", design.artRect (piece + "Under"), {});
     }
 
     if (toyType == tiltFigure)
     {
-        drawTiltFigure (g, artScale, t, plate);
+        drawTiltFigure (g, placement, t);
         return;
     }
 
     for (int i = 0; i < toyPieces.size(); ++i)
     {
-        if (editor.design.artPiece (toyPieces[i]) == nullptr)
+        if (design.artPiece (toyPieces[i]) == nullptr)
             continue;
 
         if (toyType == vice && i == 0)
-            drawViceBody (g, artScale, running ? t : 0.0, plate);
+            drawViceBody (g, placement, running ? t : 0.0);
         else
-            drawPiece (g, artScale, toyPieces[i], editor.design.artRect (toyPieces[i]), pieceTransform (i, running, t),
-                       plate);
+            drawPiece (g, placement, toyPieces[i], design.artRect (toyPieces[i]), pieceTransform (i, running, t));
     }
 
     if (toyType == hotpotLid && running && ! toyPieces.isEmpty())
-        drawDroplets (g, t, plate);
+        drawDroplets (g, placement, t);
 }
 
 // A piece with a Base layer is drawn shifted by its Rest offset, and turns about its pivot
 // shifted the same way.
-juce::AffineTransform SectionPlate::pieceTransform (int piece, bool running, double t)
+juce::AffineTransform LogoToy::pieceTransform (int piece, bool running, double t) const
 {
     const auto& name = toyPieces[piece];
-    const auto origin = editor.design.artPiece (name + "Base") != nullptr
-                            ? editor.design.artRect (name + "Rest").getPosition()
-                            : juce::Point<float>();
-    const auto pivot = origin + editor.design.artRect (name + "Pivot").getPosition();
+    const auto origin = design.artPiece (name + "Base") != nullptr ? design.artRect (name + "Rest").getPosition()
+                                                                   : juce::Point<float>();
+    const auto pivot = origin + design.artRect (name + "Pivot").getPosition();
     const auto shift = juce::AffineTransform::translation (origin);
 
     return running ? shift.followedBy (toyPose (piece, t, pivot)) : shift;
 }
 
-juce::AffineTransform SectionPlate::toyPose (int piece, double t, juce::Point<float> pivot)
+juce::AffineTransform LogoToy::toyPose (int piece, double t, juce::Point<float> pivot) const
 {
     using juce::AffineTransform;
     const float px = pivot.x;
@@ -296,7 +273,7 @@ juce::AffineTransform SectionPlate::toyPose (int piece, double t, juce::Point<fl
         {
             // The handle foreshortens as it turns towards the viewer; the knob stays on its end.
             const auto c = static_cast<float> (std::cos (viceHandleAngle (t) * pi / 180.0));
-            const float hy = editor.design.artRect ("logoViceHandlePivot").getY();
+            const float hy = design.artRect ("logoViceHandlePivot").getY();
 
             if (piece == 1)
                 return AffineTransform::scale (1.0f, c, px, hy);
@@ -310,7 +287,7 @@ juce::AffineTransform SectionPlate::toyPose (int piece, double t, juce::Point<fl
 }
 
 // A yank to 40 degrees in 0.12 s, a shudder, a return by 0.95 s.
-double SectionPlate::viceHandleAngle (double t)
+double LogoToy::viceHandleAngle (double t)
 {
     if (t < 0.12)
         return 40.0 * std::pow (clamp01 (t / 0.12), 2.0);
@@ -320,10 +297,11 @@ double SectionPlate::viceHandleAngle (double t)
 }
 
 // The piece drawn in plate pixels through a transform of the design space.
-void SectionPlate::drawPiece (juce::Graphics& g, float artScale, const juce::String& art, juce::Rectangle<float> design,
-                              const juce::AffineTransform& transform, const juce::AffineTransform& plate, float opacity)
+void LogoToy::drawPiece (juce::Graphics& g, const Placement& placement, const juce::String& art,
+                         juce::Rectangle<float> rect, const juce::AffineTransform& transform, float opacity) const
 {
-    auto* piece = editor.design.artPiece (art);
+    auto* piece = design.artPiece (art);
+    const auto& plate = placement.transform;
 
     if (piece == nullptr)
         return;
@@ -336,15 +314,16 @@ void SectionPlate::drawPiece (juce::Graphics& g, float artScale, const juce::Str
     if (opacity < 1.0f)
         g.setOpacity (opacity);
 
-    piece->drawArt (g, toLocal (design), artScale, juce::RectanglePlacement::stretchToFit);
+    piece->drawArt (g, placement.toLocal (rect), placement.artScale, juce::RectanglePlacement::stretchToFit);
 }
 
 // One period of a horizontal ripple across the vice body that grows and relaxes with the handle:
 // the body is cut into 48 strips, each drawn stretched between its warped edges.
-void SectionPlate::drawViceBody (juce::Graphics& g, float artScale, double t, const juce::AffineTransform& plate)
+void LogoToy::drawViceBody (juce::Graphics& g, const Placement& placement, double t) const
 {
-    auto* body = editor.design.artPiece (toyPieces[0]);
-    const auto r = editor.design.artRect (toyPieces[0]);
+    const auto& plate = placement.transform;
+    auto* body = design.artPiece (toyPieces[0]);
+    const auto r = design.artRect (toyPieces[0]);
 
     if (body == nullptr || r.getWidth() <= 0.0f)
         return;
@@ -354,7 +333,7 @@ void SectionPlate::drawViceBody (juce::Graphics& g, float artScale, double t, co
     { return x + depth * std::sin (2.0f * static_cast<float> (pi) * (x - r.getX()) / r.getWidth()); };
 
     const auto inverse = plate.inverted();
-    const auto target = toLocal (r);
+    const auto target = placement.toLocal (r);
     constexpr int strips = 48;
 
     for (int k = 0; k < strips; ++k)
@@ -373,16 +352,16 @@ void SectionPlate::drawViceBody (juce::Graphics& g, float artScale, double t, co
         const auto stretch =
             juce::AffineTransform::translation (-x0, 0.0f).scaled ((u1 - u0) / (x1 - x0), 1.0f).translated (u0, 0.0f);
         g.addTransform (inverse.followedBy (stretch).followedBy (plate));
-        body->drawArt (g, target, artScale, juce::RectanglePlacement::stretchToFit);
+        body->drawArt (g, target, placement.artScale, juce::RectanglePlacement::stretchToFit);
     }
 }
 
 // Nine droplets leave the lid's rim alternately left and right 70 ms apart, each hopping outward
 // and falling over 0.65 s while it shrinks. The generator starts from the same seed on every
 // paint and every droplet takes both its numbers, in the air or not, so each keeps its path.
-int SectionPlate::hotpotDroplets (double t, std::array<Droplet, dropletCount>& out)
+int LogoToy::hotpotDroplets (double t, std::array<Droplet, dropletCount>& out) const
 {
-    const auto lid = editor.design.artRect (toyPieces[0]);
+    const auto lid = design.artRect (toyPieces[0]);
     const float baseY = lid.getBottom() - 0.6f;
     const float cx = lid.getX() + lid.getWidth() / 2.0f;
     juce::Random random (28775);
@@ -408,11 +387,12 @@ int SectionPlate::hotpotDroplets (double t, std::array<Droplet, dropletCount>& o
     return count;
 }
 
-void SectionPlate::drawDroplets (juce::Graphics& g, double t, const juce::AffineTransform& plate)
+void LogoToy::drawDroplets (juce::Graphics& g, const Placement& placement, double t) const
 {
+    const auto& plate = placement.transform;
     std::array<Droplet, dropletCount> droplets;
     const int count = hotpotDroplets (t, droplets);
-    const float sc = editor.design.scale();
+    const float sc = design.scale();
 
     for (int k = 0; k < count; ++k)
     {
@@ -432,16 +412,16 @@ void SectionPlate::drawDroplets (juce::Graphics& g, double t, const juce::Affine
 //==============================================================================
 // The tilting figure is one of five pose pieces at a time: it tips, hops aside, wobbles on
 // landing, slides, and rocks back on its perch; each pose crossfades from the last over 90 ms.
-void SectionPlate::drawTiltFigure (juce::Graphics& g, float artScale, double t, const juce::AffineTransform& plate)
+void LogoToy::drawTiltFigure (juce::Graphics& g, const Placement& placement, double t) const
 {
     std::array<std::pair<TiltPose, float>, 2> poses;
     const int count = tiltPosesAt (t, poses);
 
     for (int k = 0; k < count; ++k)
-        drawTiltPose (g, artScale, poses[static_cast<size_t> (k)].first, poses[static_cast<size_t> (k)].second, plate);
+        drawTiltPose (g, placement, poses[static_cast<size_t> (k)].first, poses[static_cast<size_t> (k)].second);
 }
 
-int SectionPlate::tiltPosesAt (double t, std::array<std::pair<TiltPose, float>, 2>& out)
+int LogoToy::tiltPosesAt (double t, std::array<std::pair<TiltPose, float>, 2>& out) const
 {
     int m = 0;
     while (m < 4 && t >= tiltSegmentStarts[m])
@@ -459,9 +439,9 @@ int SectionPlate::tiltPosesAt (double t, std::array<std::pair<TiltPose, float>, 
     return 1;
 }
 
-SectionPlate::TiltPose SectionPlate::tiltPose (int segment, double t)
+LogoToy::TiltPose LogoToy::tiltPose (int segment, double t) const
 {
-    const auto pivot = editor.design.artRect ("logoTiltFigurePivot").getPosition();
+    const auto pivot = design.artRect ("logoTiltFigurePivot").getPosition();
     const auto landing = tiltLanding;
 
     switch (segment)
@@ -503,19 +483,17 @@ SectionPlate::TiltPose SectionPlate::tiltPose (int segment, double t)
 }
 
 // The pose piece moved so that its anchor lies on the pose point, and turned about that point.
-juce::AffineTransform SectionPlate::tiltPoseTransform (const TiltPose& pose)
+juce::AffineTransform LogoToy::tiltPoseTransform (const TiltPose& pose) const
 {
-    const auto anchor = editor.design.artRect (pose.art + "Anchor").getPosition();
+    const auto anchor = design.artRect (pose.art + "Anchor").getPosition();
     return juce::AffineTransform::translation (pose.x - anchor.x, pose.y - anchor.y)
         .followedBy (juce::AffineTransform::rotation (radians (pose.angle), pose.x, pose.y));
 }
 
-void SectionPlate::drawTiltPose (juce::Graphics& g, float artScale, const TiltPose& pose, float alpha,
-                                 const juce::AffineTransform& plate)
+void LogoToy::drawTiltPose (juce::Graphics& g, const Placement& placement, const TiltPose& pose, float alpha) const
 {
-    if (alpha <= 0.0f || editor.design.artPiece (pose.art) == nullptr)
+    if (alpha <= 0.0f || design.artPiece (pose.art) == nullptr)
         return;
 
-    drawPiece (g, artScale, pose.art, editor.design.artRect (pose.art), tiltPoseTransform (pose), plate,
-               std::min (alpha, 1.0f));
+    drawPiece (g, placement, pose.art, design.artRect (pose.art), tiltPoseTransform (pose), std::min (alpha, 1.0f));
 }
