@@ -22,6 +22,13 @@ float radians (double degrees)
     return static_cast<float> (degrees * pi / 180.0);
 }
 
+// The lid chatters for 1.1 s; its droplets leave the rim from 80 ms on, 70 ms apart, and each
+// flies for 0.65 s.
+constexpr double lidChatter = 1.1;
+constexpr double firstDroplet = 0.08;
+constexpr double dropletSpacing = 0.07;
+constexpr double dropletFlight = 0.65;
+
 // Where the tilting figure lands after its hop; the art has no entry for it.
 const juce::Point<float> tiltLanding { 102.8f, 574.4f };
 
@@ -154,7 +161,7 @@ double LogoToy::toyDuration() const
 {
     switch (toyType)
     {
-        case hotpotLid: return 1.1;
+        case hotpotLid: return firstDroplet + dropletSpacing * (dropletCount - 1) + dropletFlight;
         case tollArm: return 1.4;
         case sieve: return 0.75;
         case vice: return 1.25;
@@ -252,8 +259,12 @@ juce::AffineTransform LogoToy::toyPose (int piece, double t, juce::Point<float> 
     {
         case hotpotLid:
         {
-            // Chatters at 17 Hz, jiggles sideways and lifts, in an envelope that swells and dies.
-            const double e = std::pow (std::sin (pi * clamp01 (t / 1.1)), 0.6);
+            // Chatters at 17 Hz, jiggles sideways and lifts, in an envelope that swells and dies;
+            // then it lies still while the last droplets fall.
+            if (t > lidChatter)
+                return {};
+
+            const double e = std::pow (std::sin (pi * clamp01 (t / lidChatter)), 0.6);
             return AffineTransform::rotation (radians (4.0 * e * std::sin (34.0 * pi * t)), px, py)
                 .translated (static_cast<float> (0.7 * e * std::sin (46.0 * pi * t + 1.3)),
                              static_cast<float> (-1.5 * e * (0.55 + 0.45 * std::abs (std::sin (18.0 * pi * t)))));
@@ -373,7 +384,7 @@ int LogoToy::hotpotDroplets (double t, std::array<Droplet, dropletCount>& out) c
         const float r1 = random.nextFloat();
         const float r2 = random.nextFloat();
         const float x0 = cx + side * (0.18f + 0.3f * r1) * lid.getWidth();
-        const auto u = static_cast<float> ((t - (0.08 + 0.07 * j)) / 0.65);
+        const auto u = static_cast<float> ((t - (firstDroplet + dropletSpacing * j)) / dropletFlight);
 
         if (u <= 0.0f || u >= 1.0f)
             continue;

@@ -221,7 +221,7 @@ TEST (LogoToys, EachToyPlaysItsTimeAndStartsAgainOnlyAfterATickFoundItOver)
     {
         int section;
         double seconds;
-    } cases[] = { { 0, 1.1 }, { 1, 0.75 }, { 2, 1.4 }, { 3, 2.3 }, { 4, 1.25 } };
+    } cases[] = { { 0, 1.29 }, { 1, 0.75 }, { 2, 1.4 }, { 3, 2.3 }, { 4, 1.25 } };
 
     for (const auto& c : cases)
     {
@@ -284,6 +284,39 @@ TEST (LogoToys, LastTickRepaintsTheToyAtRest)
     }
 }
 
+// The lid's droplets leave the rim 70 ms apart from 80 ms on and fly 0.65 s: the last of the nine
+// lands at 1.29 s, and the lid plays until then, though its own chatter ends at 1.1 s.
+TEST (LogoToys, TheLidPlaysUntilItsLastDropletHasLanded)
+{
+    Face face;
+    face.show();
+    face.tick (16.0);
+    auto& plate = plateOf (face, 0);
+    facetest::pressAt (plate, plate.toy()->toyHit().getCentre());
+
+    for (int ms = 16; ms <= 1200; ms += 16)
+        face.tick (16.0);
+
+    ASSERT_TRUE (plate.toy()->isPlaying()) << "at 1.2 s";
+
+    int inTheAir = 0;
+    facetest::recordPaint (plate,
+                           [&inTheAir] (const RecordingRenderer& r)
+                           {
+                               for (const auto& shape : r.shapes)
+                                   if ((shape.colour.getARGB() & 0xffffff) == 0xf4ecd6)
+                                       ++inTheAir;
+                           });
+    EXPECT_EQ (inTheAir, 2) << "the eighth and ninth droplets at 1.2 s";
+
+    Toy lid (LogoToy::hotpotLid);
+    std::array<LogoToy::Droplet, LogoToy::dropletCount> droplets;
+    EXPECT_NEAR (lid.toy->toyDuration(), 1.29, 1e-9);
+    EXPECT_EQ (lid.toy->hotpotDroplets (1.289, droplets), 1);
+    EXPECT_GT (droplets[0].u, 0.99f);
+    EXPECT_EQ (lid.toy->hotpotDroplets (1.291, droplets), 0);
+}
+
 //==============================================================================
 // Every pixel a toy draws over its play lies in the area the plate repaints for it.
 TEST (LogoToy, DrawsOnlyWithinItsArea)
@@ -340,6 +373,7 @@ TEST (LogoToy, PosesOverThePlay)
         // The lid chatters, jiggles and lifts.
         { LogoToy::hotpotLid, 0, 0.25, nullptr, 3.1028, -0.1452, -1.1635, 1.0 },
         { LogoToy::hotpotLid, 0, 0.6, nullptr, 3.7809, 0.0302, -1.2143, 1.0 },
+        { LogoToy::hotpotLid, 0, 1.2, nullptr, 0.0, 0.0, 0.0, 1.0 }, // still while the last droplets fall
         // The toll arm swings out, dips, holds, comes back and overshoots.
         { LogoToy::tollArm, 0, 0.15, nullptr, 4.125, 0.0, 0.0, 1.0 },
         { LogoToy::tollArm, 0, 0.4, nullptr, 14.0, 0.0, 0.0, 1.0 },
