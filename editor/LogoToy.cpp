@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
 
 namespace
 {
@@ -65,12 +68,71 @@ LogoToy::LogoToy (const DesignSpace& designSpace, FaceClock& faceClock, ToyType 
       toyType (type),
       hit (designSpace.artRect (hitName)),
       toyPieces (pieces),
-      area (toyReach().expanded (6.0f))
+      area (cachedReach())
 {}
+
+// The reach is the same for every face with the same layout and layers, and sweeping it costs
+// more than the rest of an open: each is swept once per process.
+juce::Rectangle<float> LogoToy::cachedReach() const
+{
+    static std::mutex lock;
+    static std::map<juce::String, juce::Rectangle<float>> reaches;
+
+    const auto key = reachKey();
+    const std::lock_guard<std::mutex> hold (lock);
+    const auto known = reaches.find (key);
+
+    if (known != reaches.end())
+        return known->second;
+
+    const auto reach = toyReach().expanded (6.0f);
+    reaches.emplace (key, reach);
+    return reach;
+}
+
+// Everything the sweep reads: the kind, and every rectangle and layer of the layout it asks for,
+// each number by its bits.
+juce::String LogoToy::reachKey() const
+{
+    juce::String key (static_cast<int> (toyType));
+
+    const auto addRect = [this, &key] (const juce::String& name)
+    {
+        const auto r = design.artRect (name);
+        key << "|" << name;
+
+        for (const float v : { r.getX(), r.getY(), r.getWidth(), r.getHeight() })
+        {
+            juce::uint32 bits = 0;
+            std::memcpy (&bits, &v, sizeof bits);
+            key << " " << juce::String::toHexString (static_cast<int> (bits));
+        }
+    };
+
+    for (const auto& piece : toyPieces)
+    {
+        for (const auto* layer : { "", "Base", "Under", "Rest", "Pivot" })
+            addRect (piece + layer);
+
+        key << (design.artPiece (piece + "Base") != nullptr ? "|base" : "")
+            << (design.artPiece (piece + "Under") != nullptr ? "|under" : "");
+    }
+
+    for (const auto* name : { "logoTiltZone", "logoTiltFigurePivot", "logoViceHandlePivot" })
+        addRect (name);
+
+    for (const auto* pose : { "logoTiltPoseB", "logoTiltPoseC", "logoTiltPoseD", "logoTiltPoseE", "logoTiltPoseF" })
+    {
+        addRect (pose);
+        addRect (juce::String (pose) + "Anchor");
+    }
+
+    return key;
+}
 
 // Everything the toy may draw, in design pixels: its pieces where they stand, their layers, and
 // every pose of the play swept at 1 ms steps, a little past its end since the tick that ends it
-// may come late. The 6 pixels that setToy adds cover the sweep's steps and the edges' smoothing.
+// may come late. The 6 pixels added around it cover the sweep's steps and the edges' smoothing.
 juce::Rectangle<float> LogoToy::toyReach() const
 {
     juce::Rectangle<float> reach;

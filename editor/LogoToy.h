@@ -84,8 +84,9 @@ public:
     int hotpotDroplets (double t, std::array<Droplet, dropletCount>& out) const;
 
 private:
-    juce::Rectangle<float> toyReach() const;
+    juce::Rectangle<float> cachedReach() const;
     juce::String reachKey() const;
+    juce::Rectangle<float> toyReach() const;
     void drawToyPieces (juce::Graphics& g, const Placement& placement, bool running, double t) const;
     juce::AffineTransform pieceTransform (int piece, bool running, double t) const;
     TiltPose tiltPose (int segment, double t) const;

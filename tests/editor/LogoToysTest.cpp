@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -352,6 +353,34 @@ TEST (LogoToy, DrawsOnlyWithinItsArea)
                 offset, frame.withZeroOrigin());
         }
     }
+}
+
+// A toy's area is known once for a layout; a toy over another layout has the area of that one.
+TEST (LogoToy, AreaFollowsTheLayout)
+{
+    // A sieve over the compiled-in layout, and over a document that moves it 50 pixels right.
+    const auto sieveArea = [] (const char* document)
+    {
+        juce::Component canvas;
+        ostrel::ArtBundle bundle;
+        if (document != nullptr)
+            bundle.config.addDocument (document, static_cast<int> (std::strlen (document)));
+        DesignSpace design (canvas, bundle);
+        facetest::TestClock clock;
+        return LogoToy (design, clock, LogoToy::sieve, "logoSieveHit", { "logoSieve" }).toyArea();
+    };
+
+    const auto home = sieveArea (nullptr);
+    const auto moved = sieveArea (R"({ "layout": { "logoSieve": [ 383, 300, 71, 35 ],
+                                                  "logoSieveUnder": [ 383, 300, 71, 35 ],
+                                                  "logoSievePivot": [ 402, 323.6, 0, 0 ] } })");
+
+    EXPECT_FALSE (home.isEmpty());
+    EXPECT_EQ (sieveArea (nullptr), home);
+    EXPECT_NEAR (moved.getX(), home.getX() + 50.0f, 1e-3f);
+    EXPECT_NEAR (moved.getY(), home.getY(), 1e-3f);
+    EXPECT_NEAR (moved.getWidth(), home.getWidth(), 1e-3f);
+    EXPECT_NEAR (moved.getHeight(), home.getHeight(), 1e-3f);
 }
 
 // Pieces turned about a pivot t seconds into the play: the angle (degrees), where the pivot
