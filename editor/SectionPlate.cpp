@@ -239,7 +239,9 @@ void SectionPlate::paint (juce::Graphics& g)
                     std::max (0, getHeight() - 8), juce::Justification::topLeft, true);
     }
 
-    drawToy (g, scale);
+    if (logoToy != nullptr)
+        logoToy->drawToy (g, { [this] (juce::Rectangle<float> design) { return toLocal (design); }, plateTransform(),
+                               scale });
 
     const double now = clock.nowMs();
 
@@ -290,4 +292,42 @@ void SectionPlate::paint (juce::Graphics& g)
                                     std::max (0.0f, b.getHeight() - 4.0f), 3.0f);
         }
     }
+}
+
+//==============================================================================
+void SectionPlate::setToy (LogoToy::ToyType type, const juce::String& hitName, const juce::StringArray& pieces)
+{
+    logoToy = std::make_unique<LogoToy> (design, clock, type, hitName, pieces);
+}
+
+// A left press on the logo starts the toy, in the design space the toy lives in.
+void SectionPlate::mouseDown (const juce::MouseEvent& e)
+{
+    if (logoToy == nullptr || ! e.mods.isLeftButtonDown())
+        return;
+
+    const auto designPoint = e.getEventRelativeTo (this).position.transformedBy (plateTransform().inverted());
+
+    if (! logoToy->pressAt (designPoint))
+        return;
+
+    repaintToy();
+
+    if (onToyStarted)
+        onToyStarted();
+}
+
+// A toy that was playing repaints its area, once more on the tick that finds it over.
+bool SectionPlate::advanceToy (double now)
+{
+    if (logoToy == nullptr || ! logoToy->isPlaying())
+        return false;
+
+    repaintToy();
+    return logoToy->advanceToy (now);
+}
+
+void SectionPlate::repaintToy()
+{
+    repaint (toLocal (logoToy->toyArea()).getSmallestIntegerContainer());
 }

@@ -4,12 +4,11 @@
 #include "editor/DragHandle.h"
 #include "editor/FaceClock.h"
 #include "editor/FaceControls.h"
+#include "editor/LogoToy.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <array>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 // One section of the strip as a plate on the face: its art, its grip, its "in" switch, the
@@ -70,72 +69,17 @@ public:
     // Called when a click starts the plate's logo toy.
     std::function<void()> onToyStarted;
 
-    // The plate's logo toy: the kinds, and a pose of the EQ plate's tilting figure.
-    enum ToyType
-    {
-        noToy = 0,
-        hotpotLid = 1,
-        tollArm = 2,
-        sieve = 3,
-        vice = 4,
-        tiltFigure = 5
-    };
-
-    struct TiltPose
-    {
-        juce::String art;
-        float x, y;
-        double angle;
-    };
-
-    // One of the hot-pot's droplets in flight: its centre and radius in design pixels, and how
-    // far through its flight it is (0 to 1).
-    struct Droplet
-    {
-        juce::Point<float> centre;
-        float radius;
-        float u;
-    };
-
-    static constexpr int dropletCount = 9;
-
-    void setToy (int type, const juce::String& hitName, const juce::StringArray& pieces);
+    // The plate's logo toy: a press on its logo plays it; the editor's tick advances it.
+    void setToy (LogoToy::ToyType type, const juce::String& hitName, const juce::StringArray& pieces);
     bool advanceToy (double now);
-    double toyDuration() const;
-    void drawToy (juce::Graphics& g, float artScale);
-
-    void drawToyPieces (juce::Graphics& g, float artScale, bool running, double t);
-    juce::AffineTransform toyPose (int piece, double t, juce::Point<float> pivot);
-    static double viceHandleAngle (double t);
-    void drawTiltFigure (juce::Graphics& g, float artScale, double t, const juce::AffineTransform& plate);
-    TiltPose tiltPose (int segment, double t);
-    void drawTiltPose (juce::Graphics& g, float artScale, const TiltPose& pose, float alpha,
-                       const juce::AffineTransform& plate);
-
-    // The droplets in the air at t seconds into the lid's play; returns how many.
-    int hotpotDroplets (double t, std::array<Droplet, dropletCount>& out);
+    const LogoToy* toy() const noexcept { return logoToy.get(); }
 
     // Design rectangles of the home layout in this plate's pixels, wherever it is shown.
     juce::Rectangle<float> toLocal (juce::Rectangle<float> designRect) const;
     juce::AffineTransform plateTransform() const;
 
-    int toyType = noToy;
-    juce::Rectangle<float> toyHit;
-    juce::Rectangle<float> toyArea;
-    juce::StringArray toyPieces;
-    double toyStart = -1.0;
-
 private:
-    juce::Rectangle<float> toyReach();
-    juce::AffineTransform pieceTransform (int piece, bool running, double t);
-    int tiltPosesAt (double t, std::array<std::pair<TiltPose, float>, 2>& out);
-    juce::AffineTransform tiltPoseTransform (const TiltPose& pose);
-    void drawPiece (juce::Graphics& g, float artScale, const juce::String& art, juce::Rectangle<float> design,
-                    const juce::AffineTransform& transform, const juce::AffineTransform& plate, float opacity = 1.0f);
-    void drawViceBody (juce::Graphics& g, float artScale, double t, const juce::AffineTransform& plate);
-    void drawDroplets (juce::Graphics& g, double t, const juce::AffineTransform& plate);
     void repaintToy();
-
     void repaintPressable (size_t index);
     void repaintDesign (juce::Rectangle<float> designRect, float margin);
 
@@ -179,6 +123,8 @@ private:
     std::vector<Pressable> pressables;
     std::vector<LitItem> lits;
     juce::AudioProcessorValueTreeState::ButtonAttachment inAttachment;
+
+    std::unique_ptr<LogoToy> logoToy;
 
     // The plate's own switches come last, so they go first: whatever their callbacks reach on
     // the plate is still whole while they are taken down.

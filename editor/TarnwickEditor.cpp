@@ -197,13 +197,13 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     drive.attach (driveKnob, "knobDrive", true);
     for (size_t j = 0; j < 3; ++j)
         drive.attach (stageButtons[j], "stage" + juce::String (j + 1) + "Lit", false);
-    drive.setToy (SectionPlate::hotpotLid, "logoHotpotHit", { "logoHotpotLid" });
+    drive.setToy (LogoToy::hotpotLid, "logoHotpotHit", { "logoHotpotLid" });
 
     auto& filters = plateStack.plate (1);
     litFiltersIn = filters.addLit ("filtersInLit");
     filters.attach (hpfKnob, "knobHpf", true);
     filters.attach (lpfKnob, "knobLpf", true);
-    filters.setToy (SectionPlate::sieve, "logoSieveHit", { "logoSieve" });
+    filters.setToy (LogoToy::sieve, "logoSieveHit", { "logoSieve" });
 
     auto& gate = plateStack.plate (2);
     litGateIn = gate.addLit ("gateInLit");
@@ -213,7 +213,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     gate.attach (gateAttKnob, "knobGateAttack", true);
     gate.attach (gateHoldKnob, "knobGateHold", true);
     gate.attach (gateRelKnob, "knobGateRelease", true);
-    gate.setToy (SectionPlate::tollArm, "logoTollHit", { "logoTollArm" });
+    gate.setToy (LogoToy::tollArm, "logoTollHit", { "logoTollArm" });
 
     auto& eq = plateStack.plate (3);
     litEqIn = eq.addLit ("eqInLit");
@@ -237,7 +237,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     hiBellButton = &eq.addPressable ("eq_hf_bell", "hiBellHit", pressedArea ("hiBellHit", "hiBellDown"), "hiBellDown");
     setupSwitch (*loBellButton, "Low bell", "Low band: bell instead of shelf.");
     setupSwitch (*hiBellButton, "High bell", "High band: bell instead of shelf.");
-    eq.setToy (SectionPlate::tiltFigure, "logoTiltHit", { "logoTiltFigure" });
+    eq.setToy (LogoToy::tiltFigure, "logoTiltHit", { "logoTiltFigure" });
 
     auto& comp = plateStack.plate (4);
     litCompIn = comp.addLit ("compInLit");
@@ -248,8 +248,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     comp.attach (compRelKnob, "knobCompRelease", true);
     comp.attach (compMakeupKnob, "knobCompMakeup", true);
     comp.attach (autoButton, "autoLit", false);
-    comp.setToy (SectionPlate::vice, "logoViceHit",
-                 { "logoViceBody", "logoViceHandle", "logoViceKnob", "logoViceHub" });
+    comp.setToy (LogoToy::vice, "logoViceHit", { "logoViceBody", "logoViceHandle", "logoViceKnob", "logoViceHub" });
 
     addAndMakeVisible (inputKnob);
 

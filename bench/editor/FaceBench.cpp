@@ -34,8 +34,8 @@ struct Scene
 
         for (double elapsed = 0.0; elapsed < 1000.0; ++ticks)
         {
-            if (toy && vice.toyStart < 0.0)
-                face.click (face.editor->getLocalPoint (&vice, vice.toLocal (vice.toyHit).getCentre()));
+            if (toy && ! vice.toy()->isPlaying())
+                face.click (face.editor->getLocalPoint (&vice, vice.toLocal (vice.toy()->toyHit()).getCentre()));
 
             const double interval = face.editor->animationInterval();
             face.tick (interval);

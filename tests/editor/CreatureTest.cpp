@@ -15,7 +15,7 @@ using facetest::Face;
 void holdSixtyHertz (Face& face)
 {
     auto& plate = face.plate (3);
-    facetest::pressAt (plate, plate.toyHit.getCentre());
+    facetest::pressAt (plate, plate.toy()->toyHit().getCentre());
     face.tick (5.0);
     ASSERT_EQ (face.editor->animator.getTimerInterval(), 16);
 }

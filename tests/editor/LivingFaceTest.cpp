@@ -11,8 +11,8 @@ using facetest::Face;
 void startToy (Face& face, int section)
 {
     auto& plate = face.plate (section);
-    facetest::pressAt (plate, plate.toyHit.getCentre());
-    ASSERT_GE (plate.toyStart, 0.0) << "section " << section;
+    facetest::pressAt (plate, plate.toy()->toyHit().getCentre());
+    ASSERT_TRUE (plate.toy()->isPlaying()) << "section " << section;
 }
 
 void setStageThree (Face& face, bool on)
@@ -88,7 +88,8 @@ TEST (LivingFace, LeavesNoTrailsAnywhere)
         EXPECT_TRUE (sawSparks);
         EXPECT_TRUE (sawBlink);
         EXPECT_TRUE (sawGlance);
-        EXPECT_FALSE (face.editor->toysRunning);
+        for (int section = 0; section < 5; ++section)
+            EXPECT_FALSE (face.plate (section).toy()->isPlaying()) << section;
     }
 }
 

@@ -1,11 +1,10 @@
-#include "editor/SectionPlate.h"
+#include "editor/LogoToy.h"
 
 #include <algorithm>
 #include <cmath>
-
-// The plates' logo toys: a click on a plate's logo plays a short animation of pieces cut from
-// the plate art, moved in the design space of the plate's home position and mapped onto the
-// plate wherever it stands.
+#include <cstring>
+#include <map>
+#include <mutex>
 
 namespace
 {
@@ -25,6 +24,13 @@ float radians (double degrees)
 {
     return static_cast<float> (degrees * pi / 180.0);
 }
+
+// The lid chatters for 1.1 s; its droplets leave the rim from 80 ms on, 70 ms apart, and each
+// flies for 0.65 s.
+constexpr double lidChatter = 1.1;
+constexpr double firstDroplet = 0.08;
+constexpr double dropletSpacing = 0.07;
+constexpr double dropletFlight = 0.65;
 
 // Where the tilting figure lands after its hop; the art has no entry for it.
 const juce::Point<float> tiltLanding { 102.8f, 574.4f };
@@ -55,18 +61,79 @@ void addTo (juce::Rectangle<float>& reach, juce::Rectangle<float> r)
 } // namespace
 
 //==============================================================================
-void SectionPlate::setToy (int type, const juce::String& hitName, const juce::StringArray& pieces)
+LogoToy::LogoToy (const DesignSpace& designSpace, FaceClock& faceClock, ToyType type, const juce::String& hitName,
+                  const juce::StringArray& pieces)
+    : design (designSpace),
+      clock (faceClock),
+      toyType (type),
+      hit (designSpace.artRect (hitName)),
+      toyPieces (pieces),
+      area (cachedReach())
+{}
+
+// The reach is the same for every face with the same layout and layers, and sweeping it costs
+// more than the rest of an open: each is swept once per process.
+juce::Rectangle<float> LogoToy::cachedReach() const
 {
-    toyType = type;
-    toyHit = design.artRect (hitName);
-    toyPieces = pieces;
-    toyArea = toyReach().expanded (6.0f);
+    static std::mutex lock;
+    static std::map<juce::String, juce::Rectangle<float>> reaches;
+
+    const auto key = reachKey();
+    const std::lock_guard<std::mutex> hold (lock);
+    const auto known = reaches.find (key);
+
+    if (known != reaches.end())
+        return known->second;
+
+    const auto reach = toyReach().expanded (6.0f);
+    reaches.emplace (key, reach);
+    return reach;
+}
+
+// Everything the sweep reads: the kind, and every rectangle and layer of the layout it asks for,
+// each number by its bits.
+juce::String LogoToy::reachKey() const
+{
+    juce::String key (static_cast<int> (toyType));
+
+    const auto addRect = [this, &key] (const juce::String& name)
+    {
+        const auto r = design.artRect (name);
+        key << "|" << name;
+
+        for (const float v : { r.getX(), r.getY(), r.getWidth(), r.getHeight() })
+        {
+            juce::uint32 bits = 0;
+            std::memcpy (&bits, &v, sizeof bits);
+            key << " " << juce::String::toHexString (static_cast<int> (bits));
+        }
+    };
+
+    for (const auto& piece : toyPieces)
+    {
+        for (const auto* layer : { "", "Base", "Under", "Rest", "Pivot" })
+            addRect (piece + layer);
+
+        key << (design.artPiece (piece + "Base") != nullptr ? "|base" : "")
+            << (design.artPiece (piece + "Under") != nullptr ? "|under" : "");
+    }
+
+    for (const auto* name : { "logoTiltZone", "logoTiltFigurePivot", "logoViceHandlePivot" })
+        addRect (name);
+
+    for (const auto* pose : { "logoTiltPoseB", "logoTiltPoseC", "logoTiltPoseD", "logoTiltPoseE", "logoTiltPoseF" })
+    {
+        addRect (pose);
+        addRect (juce::String (pose) + "Anchor");
+    }
+
+    return key;
 }
 
 // Everything the toy may draw, in design pixels: its pieces where they stand, their layers, and
 // every pose of the play swept at 1 ms steps, a little past its end since the tick that ends it
-// may come late. The 6 pixels that setToy adds cover the sweep's steps and the edges' smoothing.
-juce::Rectangle<float> SectionPlate::toyReach()
+// may come late. The 6 pixels added around it cover the sweep's steps and the edges' smoothing.
+juce::Rectangle<float> LogoToy::toyReach() const
 {
     juce::Rectangle<float> reach;
 
@@ -129,26 +196,19 @@ juce::Rectangle<float> SectionPlate::toyReach()
     return reach;
 }
 
-void SectionPlate::mouseDown (const juce::MouseEvent& e)
+bool LogoToy::pressAt (juce::Point<float> designPoint)
 {
-    if (toyType == noToy || toyStart >= 0.0 || ! e.mods.isLeftButtonDown())
-        return;
-
-    if (! toLocal (toyHit).contains (e.getEventRelativeTo (this).position))
-        return;
+    if (toyStart >= 0.0 || ! hit.contains (designPoint))
+        return false;
 
     toyStart = clock.nowMs() * 0.001;
-    repaintToy();
-    if (onToyStarted)
-        onToyStarted();
+    return true;
 }
 
-bool SectionPlate::advanceToy (double now)
+bool LogoToy::advanceToy (double now)
 {
     if (toyStart < 0.0)
         return false;
-
-    repaintToy();
 
     if (now - toyStart > toyDuration())
     {
@@ -159,11 +219,11 @@ bool SectionPlate::advanceToy (double now)
     return true;
 }
 
-double SectionPlate::toyDuration() const
+double LogoToy::toyDuration() const
 {
     switch (toyType)
     {
-        case hotpotLid: return 1.1;
+        case hotpotLid: return firstDroplet + dropletSpacing * (dropletCount - 1) + dropletFlight;
         case tollArm: return 1.4;
         case sieve: return 0.75;
         case vice: return 1.25;
@@ -172,17 +232,9 @@ double SectionPlate::toyDuration() const
     }
 }
 
-void SectionPlate::repaintToy()
-{
-    repaint (toLocal (toyArea).getSmallestIntegerContainer());
-}
-
 //==============================================================================
-void SectionPlate::drawToy (juce::Graphics& g, float artScale)
+void LogoToy::drawToy (juce::Graphics& g, const Placement& placement) const
 {
-    if (toyType == noToy)
-        return;
-
     const bool running = toyStart >= 0.0;
     const double t = running ? clock.nowMs() * 0.001 - toyStart : 0.0;
 
@@ -204,32 +256,30 @@ void SectionPlate::drawToy (juce::Graphics& g, float artScale)
     if (alpha < 1.0f)
     {
         g.beginTransparencyLayer (alpha);
-        drawToyPieces (g, artScale, running, t);
+        drawToyPieces (g, placement, running, t);
         g.endTransparencyLayer();
     }
     else
     {
-        drawToyPieces (g, artScale, running, t);
+        drawToyPieces (g, placement, running, t);
     }
 }
 
-void SectionPlate::drawToyPieces (juce::Graphics& g, float artScale, bool running, double t)
+void LogoToy::drawToyPieces (juce::Graphics& g, const Placement& placement, bool running, double t) const
 {
-    const auto plate = plateTransform();
-
     // A Base layer shows the piece at rest; an Under patch hides the piece painted on the plate
     // while it moves.
     for (const auto& piece : toyPieces)
     {
         if (design.artPiece (piece + "Base") != nullptr)
-            drawPiece (g, artScale, piece + "Base", design.artRect (piece + "Base"), {}, plate);
+            drawPiece (g, placement, piece + "Base", design.artRect (piece + "Base"), {});
         else if (running)
-            drawPiece (g, artScale, piece + "Under", design.artRect (piece + "Under"), {}, plate);
+            drawPiece (g, placement, piece + "Under", design.artRect (piece + "Under"), {});
     }
 
     if (toyType == tiltFigure)
     {
-        drawTiltFigure (g, artScale, t, plate);
+        drawTiltFigure (g, placement, t);
         return;
     }
 
@@ -239,18 +289,18 @@ void SectionPlate::drawToyPieces (juce::Graphics& g, float artScale, bool runnin
             continue;
 
         if (toyType == vice && i == 0)
-            drawViceBody (g, artScale, running ? t : 0.0, plate);
+            drawViceBody (g, placement, running ? t : 0.0);
         else
-            drawPiece (g, artScale, toyPieces[i], design.artRect (toyPieces[i]), pieceTransform (i, running, t), plate);
+            drawPiece (g, placement, toyPieces[i], design.artRect (toyPieces[i]), pieceTransform (i, running, t));
     }
 
     if (toyType == hotpotLid && running && ! toyPieces.isEmpty())
-        drawDroplets (g, t, plate);
+        drawDroplets (g, placement, t);
 }
 
 // A piece with a Base layer is drawn shifted by its Rest offset, and turns about its pivot
 // shifted the same way.
-juce::AffineTransform SectionPlate::pieceTransform (int piece, bool running, double t)
+juce::AffineTransform LogoToy::pieceTransform (int piece, bool running, double t) const
 {
     const auto& name = toyPieces[piece];
     const auto origin = design.artPiece (name + "Base") != nullptr ? design.artRect (name + "Rest").getPosition()
@@ -261,7 +311,7 @@ juce::AffineTransform SectionPlate::pieceTransform (int piece, bool running, dou
     return running ? shift.followedBy (toyPose (piece, t, pivot)) : shift;
 }
 
-juce::AffineTransform SectionPlate::toyPose (int piece, double t, juce::Point<float> pivot)
+juce::AffineTransform LogoToy::toyPose (int piece, double t, juce::Point<float> pivot) const
 {
     using juce::AffineTransform;
     const float px = pivot.x;
@@ -271,8 +321,12 @@ juce::AffineTransform SectionPlate::toyPose (int piece, double t, juce::Point<fl
     {
         case hotpotLid:
         {
-            // Chatters at 17 Hz, jiggles sideways and lifts, in an envelope that swells and dies.
-            const double e = std::pow (std::sin (pi * clamp01 (t / 1.1)), 0.6);
+            // Chatters at 17 Hz, jiggles sideways and lifts, in an envelope that swells and dies;
+            // then it lies still while the last droplets fall.
+            if (t > lidChatter)
+                return {};
+
+            const double e = std::pow (std::sin (pi * clamp01 (t / lidChatter)), 0.6);
             return AffineTransform::rotation (radians (4.0 * e * std::sin (34.0 * pi * t)), px, py)
                 .translated (static_cast<float> (0.7 * e * std::sin (46.0 * pi * t + 1.3)),
                              static_cast<float> (-1.5 * e * (0.55 + 0.45 * std::abs (std::sin (18.0 * pi * t)))));
@@ -306,7 +360,7 @@ juce::AffineTransform SectionPlate::toyPose (int piece, double t, juce::Point<fl
 }
 
 // A yank to 40 degrees in 0.12 s, a shudder, a return by 0.95 s.
-double SectionPlate::viceHandleAngle (double t)
+double LogoToy::viceHandleAngle (double t)
 {
     if (t < 0.12)
         return 40.0 * std::pow (clamp01 (t / 0.12), 2.0);
@@ -316,10 +370,11 @@ double SectionPlate::viceHandleAngle (double t)
 }
 
 // The piece drawn in plate pixels through a transform of the design space.
-void SectionPlate::drawPiece (juce::Graphics& g, float artScale, const juce::String& art, juce::Rectangle<float> area,
-                              const juce::AffineTransform& transform, const juce::AffineTransform& plate, float opacity)
+void LogoToy::drawPiece (juce::Graphics& g, const Placement& placement, const juce::String& art,
+                         juce::Rectangle<float> rect, const juce::AffineTransform& transform, float opacity) const
 {
     auto* piece = design.artPiece (art);
+    const auto& plate = placement.transform;
 
     if (piece == nullptr)
         return;
@@ -332,13 +387,14 @@ void SectionPlate::drawPiece (juce::Graphics& g, float artScale, const juce::Str
     if (opacity < 1.0f)
         g.setOpacity (opacity);
 
-    piece->drawArt (g, toLocal (area), artScale, juce::RectanglePlacement::stretchToFit);
+    piece->drawArt (g, placement.toLocal (rect), placement.artScale, juce::RectanglePlacement::stretchToFit);
 }
 
 // One period of a horizontal ripple across the vice body that grows and relaxes with the handle:
 // the body is cut into 48 strips, each drawn stretched between its warped edges.
-void SectionPlate::drawViceBody (juce::Graphics& g, float artScale, double t, const juce::AffineTransform& plate)
+void LogoToy::drawViceBody (juce::Graphics& g, const Placement& placement, double t) const
 {
+    const auto& plate = placement.transform;
     auto* body = design.artPiece (toyPieces[0]);
     const auto r = design.artRect (toyPieces[0]);
 
@@ -350,7 +406,7 @@ void SectionPlate::drawViceBody (juce::Graphics& g, float artScale, double t, co
     { return x + depth * std::sin (2.0f * static_cast<float> (pi) * (x - r.getX()) / r.getWidth()); };
 
     const auto inverse = plate.inverted();
-    const auto target = toLocal (r);
+    const auto target = placement.toLocal (r);
     constexpr int strips = 48;
 
     for (int k = 0; k < strips; ++k)
@@ -369,14 +425,14 @@ void SectionPlate::drawViceBody (juce::Graphics& g, float artScale, double t, co
         const auto stretch =
             juce::AffineTransform::translation (-x0, 0.0f).scaled ((u1 - u0) / (x1 - x0), 1.0f).translated (u0, 0.0f);
         g.addTransform (inverse.followedBy (stretch).followedBy (plate));
-        body->drawArt (g, target, artScale, juce::RectanglePlacement::stretchToFit);
+        body->drawArt (g, target, placement.artScale, juce::RectanglePlacement::stretchToFit);
     }
 }
 
 // Nine droplets leave the lid's rim alternately left and right 70 ms apart, each hopping outward
 // and falling over 0.65 s while it shrinks. The generator starts from the same seed on every
 // paint and every droplet takes both its numbers, in the air or not, so each keeps its path.
-int SectionPlate::hotpotDroplets (double t, std::array<Droplet, dropletCount>& out)
+int LogoToy::hotpotDroplets (double t, std::array<Droplet, dropletCount>& out) const
 {
     const auto lid = design.artRect (toyPieces[0]);
     const float baseY = lid.getBottom() - 0.6f;
@@ -390,7 +446,7 @@ int SectionPlate::hotpotDroplets (double t, std::array<Droplet, dropletCount>& o
         const float r1 = random.nextFloat();
         const float r2 = random.nextFloat();
         const float x0 = cx + side * (0.18f + 0.3f * r1) * lid.getWidth();
-        const auto u = static_cast<float> ((t - (0.08 + 0.07 * j)) / 0.65);
+        const auto u = static_cast<float> ((t - (firstDroplet + dropletSpacing * j)) / dropletFlight);
 
         if (u <= 0.0f || u >= 1.0f)
             continue;
@@ -404,8 +460,9 @@ int SectionPlate::hotpotDroplets (double t, std::array<Droplet, dropletCount>& o
     return count;
 }
 
-void SectionPlate::drawDroplets (juce::Graphics& g, double t, const juce::AffineTransform& plate)
+void LogoToy::drawDroplets (juce::Graphics& g, const Placement& placement, double t) const
 {
+    const auto& plate = placement.transform;
     std::array<Droplet, dropletCount> droplets;
     const int count = hotpotDroplets (t, droplets);
     const float sc = design.scale();
@@ -428,16 +485,16 @@ void SectionPlate::drawDroplets (juce::Graphics& g, double t, const juce::Affine
 //==============================================================================
 // The tilting figure is one of five pose pieces at a time: it tips, hops aside, wobbles on
 // landing, slides, and rocks back on its perch; each pose crossfades from the last over 90 ms.
-void SectionPlate::drawTiltFigure (juce::Graphics& g, float artScale, double t, const juce::AffineTransform& plate)
+void LogoToy::drawTiltFigure (juce::Graphics& g, const Placement& placement, double t) const
 {
     std::array<std::pair<TiltPose, float>, 2> poses;
     const int count = tiltPosesAt (t, poses);
 
     for (int k = 0; k < count; ++k)
-        drawTiltPose (g, artScale, poses[static_cast<size_t> (k)].first, poses[static_cast<size_t> (k)].second, plate);
+        drawTiltPose (g, placement, poses[static_cast<size_t> (k)].first, poses[static_cast<size_t> (k)].second);
 }
 
-int SectionPlate::tiltPosesAt (double t, std::array<std::pair<TiltPose, float>, 2>& out)
+int LogoToy::tiltPosesAt (double t, std::array<std::pair<TiltPose, float>, 2>& out) const
 {
     int m = 0;
     while (m < 4 && t >= tiltSegmentStarts[m])
@@ -455,7 +512,7 @@ int SectionPlate::tiltPosesAt (double t, std::array<std::pair<TiltPose, float>, 
     return 1;
 }
 
-SectionPlate::TiltPose SectionPlate::tiltPose (int segment, double t)
+LogoToy::TiltPose LogoToy::tiltPose (int segment, double t) const
 {
     const auto pivot = design.artRect ("logoTiltFigurePivot").getPosition();
     const auto landing = tiltLanding;
@@ -499,19 +556,17 @@ SectionPlate::TiltPose SectionPlate::tiltPose (int segment, double t)
 }
 
 // The pose piece moved so that its anchor lies on the pose point, and turned about that point.
-juce::AffineTransform SectionPlate::tiltPoseTransform (const TiltPose& pose)
+juce::AffineTransform LogoToy::tiltPoseTransform (const TiltPose& pose) const
 {
     const auto anchor = design.artRect (pose.art + "Anchor").getPosition();
     return juce::AffineTransform::translation (pose.x - anchor.x, pose.y - anchor.y)
         .followedBy (juce::AffineTransform::rotation (radians (pose.angle), pose.x, pose.y));
 }
 
-void SectionPlate::drawTiltPose (juce::Graphics& g, float artScale, const TiltPose& pose, float alpha,
-                                 const juce::AffineTransform& plate)
+void LogoToy::drawTiltPose (juce::Graphics& g, const Placement& placement, const TiltPose& pose, float alpha) const
 {
     if (alpha <= 0.0f || design.artPiece (pose.art) == nullptr)
         return;
 
-    drawPiece (g, artScale, pose.art, design.artRect (pose.art), tiltPoseTransform (pose), plate,
-               std::min (alpha, 1.0f));
+    drawPiece (g, placement, pose.art, design.artRect (pose.art), tiltPoseTransform (pose), std::min (alpha, 1.0f));
 }
