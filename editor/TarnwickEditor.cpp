@@ -84,6 +84,14 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
       overlay (*this),
       audioLiveness (owner.blockCounter.load (std::memory_order_relaxed)),
       animRandom (randomSeed.has_value() ? juce::Random (*randomSeed) : juce::Random()),
+      creature (design, animRandom),
+      stageThreeEffects (design, animRandom,
+                         [this]
+                         {
+                             // How far the Drive plate stands from its place in the art.
+                             const auto& drive = *plates[0];
+                             return drive.currentY - drive.plateRect.getY();
+                         }),
       clockSource (clockToUse)
 {
     auto& state = processor.parameters;
@@ -332,20 +340,6 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
 
     updateFocusOrder();
 
-    // The creature's frames: at rest, as many blink frames as the art has, then the glances.
-    creatureFrames.add ("alienRest");
-    for (int n = 1; design.artPiece ("alienBlink" + juce::String (n)) != nullptr; ++n)
-    {
-        creatureFrames.add ("alienBlink" + juce::String (n));
-        blinkFrameCount = n;
-    }
-    glanceBase = creatureFrames.size();
-    creatureFrames.add ("alienGlanceLeft");
-    creatureFrames.add ("alienGlanceRight");
-
-    blinkIn = 3.0f + 3.0f * animRandom.nextFloat();
-    glanceIn = 5.0f + 5.0f * animRandom.nextFloat();
-
     grAngle = grDrawnAngle = design.layoutNumber ("grNeedleAngles", 0);
 
     // Lamps, LCD and fader cap are right on the first paint.
@@ -425,7 +419,7 @@ void TarnwickEditor::parentHierarchyChanged()
 void TarnwickEditor::updateTimerRate()
 {
     const bool showing = isShowing();
-    const bool fast = ! creatureSteps.empty() || crossfade < 1.0f || toysRunning;
+    const bool fast = creature.isFast() || toysRunning;
     const int interval = ! showing ? 500 : fast ? 1000 / 60 : busy ? 1000 / 30 : 1000 / 15;
 
     if (interval == animator.getTimerInterval())
@@ -494,11 +488,13 @@ void TarnwickEditor::animationTick()
                 toysRunning = true;
     }
 
-    advanceCreature (dt);
-    advanceFeelers();
-    advanceStageThree (dt, stageThree);
+    creature.advanceCreature (dt);
+    creature.advanceFeelers (clock);
+    stageThreeEffects.advanceStageThree (dt, clock, stageThree);
+    plates[0]->setLit (litScorch, stageThreeEffects.scorchLevel());
+    plates[0]->setLit (litS3Lamp, stageThreeEffects.lampLevel());
 
-    busy = stageThree || platesMoved || dragSection >= 0 || ! creatureSteps.empty()
+    busy = stageThree || platesMoved || dragSection >= 0 || creature.isMoving()
            || plates[2]->litLevel (litGateLed) > 0.0f || lcdLit || (audioRunning && hasVuMeter())
            || grAngle != design.layoutNumber ("grNeedleAngles", 0)
            || (audioRunning && isOn (processor.parameters, "comp_in"));
@@ -540,7 +536,7 @@ bool TarnwickEditor::hasVuMeter() const
 void TarnwickEditor::paint (juce::Graphics& g)
 {
     EditorBase::paint (g);
-    paintCreature (g);
+    creature.paintCreature (g);
     paintDragShadow (g);
 
     if (design.isVisibleIn (g, design.artRect ("lcd")))
