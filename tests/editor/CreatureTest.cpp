@@ -442,7 +442,7 @@ TEST (StageThree, EndingMidBurstLeavesNothingBehind)
 {
     Face face;
 
-    for (const float moved : { 0.0f, 41.5f })
+    for (const float moved : { 0.0f, 41.5f, 250.0f })
     {
         SCOPED_TRACE (moved);
         LoneStageThree lone (face.editor->artBundle, 1234);
@@ -462,6 +462,7 @@ TEST (StageThree, EndingMidBurstLeavesNothingBehind)
 
         lone.offset = moved;
         facetest::WindowImage window (lone.canvas.component);
+        window.forget();
         lone.tick (0.016f, false);
 
         EXPECT_FALSE (part.isOn());
@@ -674,6 +675,7 @@ TEST (StageThree, EndsOnTheFaceWithTheStageOrTheDriveIn)
         ASSERT_EQ (drawn.size(), 4u) << "sparks, smoke, scorch and lamp all on show";
 
         facetest::WindowImage window (editor);
+        window.forget();
         face.setParameter (ending.parameter, ending.value);
         face.tick (16.0);
 
