@@ -1,11 +1,26 @@
-#include "editor/TarnwickEditor.h"
+#include "editor/Creature.h"
 
 #include <cmath>
 
-// The creature lying on the rack: it blinks every few seconds, now and then glances left or
-// right, and its feelers sway. Its timing is random, drawn from the editor's random source.
+Creature::Creature (const DesignSpace& designSpace, juce::Random& randomSource)
+    : design (designSpace),
+      random (randomSource)
+{
+    creatureFrames.add ("alienRest");
+    for (int n = 1; design.artPiece ("alienBlink" + juce::String (n)) != nullptr; ++n)
+    {
+        creatureFrames.add ("alienBlink" + juce::String (n));
+        blinkFrameCount = n;
+    }
+    glanceBase = creatureFrames.size();
+    creatureFrames.add ("alienGlanceLeft");
+    creatureFrames.add ("alienGlanceRight");
 
-void TarnwickEditor::paintCreature (juce::Graphics& g)
+    blinkIn = 3.0f + 3.0f * random.nextFloat();
+    glanceIn = 5.0f + 5.0f * random.nextFloat();
+}
+
+void Creature::paintCreature (juce::Graphics& g) const
 {
     const auto rest = design.artRect ("alienRest");
 
@@ -34,7 +49,7 @@ void TarnwickEditor::paintCreature (juce::Graphics& g)
 }
 
 // One blink or glance runs at a time; while it runs the countdowns to the next stand still.
-void TarnwickEditor::advanceCreature (float dt)
+void Creature::advanceCreature (float dt)
 {
     if (creatureSteps.empty())
     {
@@ -50,13 +65,13 @@ void TarnwickEditor::advanceCreature (float dt)
 
                 for (int i = static_cast<int> (glanceBag.size()) - 1; i >= 1; --i)
                     std::swap (glanceBag[static_cast<size_t> (i)],
-                               glanceBag[static_cast<size_t> (animRandom.nextInt (i + 1))]);
+                               glanceBag[static_cast<size_t> (random.nextInt (i + 1))]);
             }
 
             const int frame = glanceBag.back();
             glanceBag.pop_back();
-            creatureSteps = { { frame, animRandom.nextFloat() * 0.4f + 0.85f } };
-            glanceIn = animRandom.nextFloat() * 5.0f + 5.0f;
+            creatureSteps = { { frame, random.nextFloat() * 0.4f + 0.85f } };
+            glanceIn = random.nextFloat() * 5.0f + 5.0f;
             blinkIn = std::max (1.0f, blinkIn);
         }
         else if (blinkIn <= 0.0f)
@@ -73,7 +88,7 @@ void TarnwickEditor::advanceCreature (float dt)
             for (int f = n - 1; f >= 1; --f)
                 creatureSteps.push_back ({ f, up });
 
-            blinkIn = animRandom.nextFloat() * 3.0f + 3.0f;
+            blinkIn = random.nextFloat() * 3.0f + 3.0f;
         }
 
         stepIndex = 0;
@@ -121,10 +136,10 @@ void TarnwickEditor::advanceCreature (float dt)
     }
 }
 
-// The feelers sway on the editor's clock, within about 6 degrees and never in step.
-void TarnwickEditor::advanceFeelers()
+// The feelers sway on the face's clock, within about 6 degrees and never in step.
+void Creature::advanceFeelers (double clockSeconds)
 {
-    const float phi = static_cast<float> (clock) * juce::MathConstants<float>::twoPi;
+    const float phi = static_cast<float> (clockSeconds) * juce::MathConstants<float>::twoPi;
     feelerLAngle = 1.5f * std::sin (phi / 2.9f + 0.7f) + 4.3f * std::sin (phi / 5.3f);
     feelerRAngle = 4.3f * std::sin (phi / 6.1f + 2.1f) + 1.5f * std::sin (phi / 3.4f + 4.0f);
 
@@ -133,7 +148,7 @@ void TarnwickEditor::advanceFeelers()
 }
 
 // The area a feeler may sway into.
-juce::Rectangle<float> TarnwickEditor::feelerBounds (const juce::String& artName)
+juce::Rectangle<float> Creature::feelerBounds (const juce::String& artName) const
 {
     const auto r = design.artRect (artName);
     return { r.getX() - 9.0f, r.getY() - 9.0f, std::max (0.0f, r.getWidth() + 18.0f),

@@ -179,7 +179,7 @@ void TarnwickEditor::paintOverlay (juce::Graphics& g)
     if (const auto cap = faderCapRect(); design.isVisibleIn (g, cap))
         design.drawArtAt (g, "faderCap", cap, {}, 1.0f);
 
-    paintSmoke (g);
+    stageThreeEffects.paintSmoke (g);
 
     // Needles are drawn where they were last repainted, not where they have crept to since:
     // a moment of smoke over a meter would otherwise leave two needles on its face.
@@ -189,5 +189,5 @@ void TarnwickEditor::paintOverlay (juce::Graphics& g)
     if (hasVuMeter() && design.isVisibleIn (g, design.artRect ("vuWindow")))
         drawNeedle (g, "vu", vuDrawnAngle > 1.0e8f ? vuAngle : vuDrawnAngle);
 
-    paintSparks (g);
+    stageThreeEffects.paintSparks (g);
 }

@@ -1,11 +1,6 @@
-#include "editor/TarnwickEditor.h"
+#include "editor/StageThree.h"
 
 #include <cmath>
-
-// Drive stage 3 with the drive section in: the drive unit overheats. A scorch ring shows around
-// its knob, its jewel lamp flickers, sparks burst at the knob's rim and smoke rises from it. The
-// smoke and the sparks are placed where the Drive plate stands in the art and follow the plate
-// when it moves.
 
 namespace
 {
@@ -13,18 +8,18 @@ juce::Rectangle<int> unionOf (juce::Rectangle<int> a, juce::Rectangle<int> b)
 {
     return a.isEmpty() ? b : b.isEmpty() ? a : a.getUnion (b);
 }
-
-// How far the Drive plate stands from its place in the art.
-float driveOffset (const TarnwickEditor& editor)
-{
-    const auto& drive = editor.plateStack.plate (0);
-    return drive.shownY() - drive.homeRect().getY();
-}
 } // namespace
 
-void TarnwickEditor::advanceStageThree (float dt, bool stageThree)
+StageThree::StageThree (const DesignSpace& designSpace, juce::Random& randomSource,
+                        std::function<float()> driveOffsetToUse)
+    : design (designSpace),
+      random (randomSource),
+      driveOffset (std::move (driveOffsetToUse))
+{}
+
+void StageThree::advanceStageThree (float dt, double clockSeconds, bool stageThree)
 {
-    auto& drive = plateStack.plate (0);
+    clock = clockSeconds;
 
     // At both edges the smoke and the sparks are wiped where they are and where they were.
     if (stageThree != lastStageThree)
@@ -32,48 +27,41 @@ void TarnwickEditor::advanceStageThree (float dt, bool stageThree)
         lastStageThree = stageThree;
         design.repaintDesign (smokeRect(), 2.0f);
         design.repaintDesign (sparksRect(), 2.0f);
-        repaint (smokeDirty);
-        repaint (sparksDirty);
+        design.repaintScreen (smokeDirty);
+        design.repaintScreen (sparksDirty);
         smokeDirty = {};
         sparksDirty = {};
-        sparkLevel = 0.0f;
+        sparkLevelNow = 0.0f;
     }
 
     if (! stageThree)
-    {
-        drive.setLit (litScorch, 0.0f);
-        drive.setLit (litS3Lamp, 0.0f);
         return;
-    }
-
-    drive.setLit (litScorch, 1.0f);
 
     // The lamp heads for a new level every 40 to 180 ms; now and then it dips.
     flickerIn -= dt;
 
     if (flickerIn <= 0.0f)
     {
-        if (animRandom.nextFloat() < 0.12f)
-            lampTarget = animRandom.nextFloat() * 0.2f + 0.25f;
+        if (random.nextFloat() < 0.12f)
+            lampTarget = random.nextFloat() * 0.2f + 0.25f;
         else
-            lampTarget = animRandom.nextFloat() * 0.28f + 0.72f;
+            lampTarget = random.nextFloat() * 0.28f + 0.72f;
 
-        flickerIn = animRandom.nextFloat() * 0.14f + 0.04f;
+        flickerIn = random.nextFloat() * 0.14f + 0.04f;
     }
 
-    lampLevel += (1.0f - std::exp (-dt / 0.025f)) * (lampTarget - lampLevel);
-    drive.setLit (litS3Lamp, lampLevel);
+    lampLevelNow += (1.0f - std::exp (-dt / 0.025f)) * (lampTarget - lampLevelNow);
 
     // Bursts of 50 to 140 ms, flickering while they last, after pauses of 80 to 630 ms.
-    const float previousSparkLevel = sparkLevel;
+    const float previousSparkLevel = sparkLevelNow;
 
     if (burstLeft > 0.0f)
     {
         burstLeft -= dt;
-        sparkLevel = burstLeft > 0.0f ? animRandom.nextFloat() * 0.35f + 0.65f : 0.0f;
+        sparkLevelNow = burstLeft > 0.0f ? random.nextFloat() * 0.35f + 0.65f : 0.0f;
 
         if (burstLeft <= 0.0f)
-            nextBurstIn = animRandom.nextFloat() * 0.55f + 0.08f;
+            nextBurstIn = random.nextFloat() * 0.55f + 0.08f;
     }
     else
     {
@@ -81,53 +69,51 @@ void TarnwickEditor::advanceStageThree (float dt, bool stageThree)
 
         if (nextBurstIn <= 0.0f)
         {
-            burstLeft = animRandom.nextFloat() * 0.09f + 0.05f;
-            sparkAngle = (2.0f * animRandom.nextFloat() - 1.0f) * 0.35f;
-            sparkScale = animRandom.nextFloat() * 0.35f + 0.8f;
-            sparkLevel = animRandom.nextFloat() * 0.2f + 0.8f;
+            burstLeft = random.nextFloat() * 0.09f + 0.05f;
+            sparkAngle = (2.0f * random.nextFloat() - 1.0f) * 0.35f;
+            sparkScale = random.nextFloat() * 0.35f + 0.8f;
+            sparkLevelNow = random.nextFloat() * 0.2f + 0.8f;
         }
     }
 
     // The smoke always moves; both repaint where they are now and where they were last.
     const auto smokeNow = design.toScreen (smokeRect()).getSmallestIntegerContainer();
-    repaint (unionOf (smokeNow, smokeDirty));
+    design.repaintScreen (unionOf (smokeNow, smokeDirty));
     smokeDirty = smokeNow;
 
-    if (sparkLevel > 0.0f || previousSparkLevel > 0.0f)
+    if (sparkLevelNow > 0.0f || previousSparkLevel > 0.0f)
     {
         const auto sparksNow = design.toScreen (sparksRect()).getSmallestIntegerContainer();
-        repaint (unionOf (sparksNow, sparksDirty));
-        sparksDirty = sparkLevel > 0.0f ? sparksNow : juce::Rectangle<int>();
+        design.repaintScreen (unionOf (sparksNow, sparksDirty));
+        sparksDirty = sparkLevelNow > 0.0f ? sparksNow : juce::Rectangle<int>();
     }
 }
 
-// The area the rising, growing smoke may cover.
-juce::Rectangle<float> TarnwickEditor::smokeRect()
+juce::Rectangle<float> StageThree::smokeRect() const
 {
     const auto s = design.artRect ("s3Smoke");
-    return { s.getX() - 16.0f, s.getY() + driveOffset (*this) - 28.0f, std::max (0.0f, s.getWidth() + 32.0f),
+    return { s.getX() - 16.0f, s.getY() + driveOffset() - 28.0f, std::max (0.0f, s.getWidth() + 32.0f),
              std::max (0.0f, s.getHeight() + 26.0f) + 4.0f };
 }
 
-// The square the sparks may reach at their largest and turned furthest.
-juce::Rectangle<float> TarnwickEditor::sparksRect()
+juce::Rectangle<float> StageThree::sparksRect() const
 {
     const auto p = design.artRect ("s3Sparks");
     const auto c = design.artRect ("s3SparksCentre");
     const float e = std::hypot (p.getWidth(), p.getHeight()) * 0.5f * 1.25f + 4.0f;
-    return { c.getX() - e, c.getY() + driveOffset (*this) - e, 2.0f * e, 2.0f * e };
+    return { c.getX() - e, c.getY() + driveOffset() - e, 2.0f * e, 2.0f * e };
 }
 
 // Two puffs rise about the smoke's root, half a period apart, each over 2.6 s: they lean with a
 // slow sway, widen and lengthen a little and rise 3 pixels as they fade in and out.
-void TarnwickEditor::paintSmoke (juce::Graphics& g)
+void StageThree::paintSmoke (juce::Graphics& g) const
 {
     if (! lastStageThree || ! design.isVisibleIn (g, smokeRect()))
         return;
 
     const auto s = design.artRect ("s3Smoke");
     const auto root = design.artRect ("s3SmokeRoot").getPosition();
-    const float dy = driveOffset (*this);
+    const float dy = driveOffset();
     const float t = static_cast<float> (clock) * juce::MathConstants<float>::twoPi;
     const float sway = 0.02f * std::sin (t / 1.7f + 1.3f) + 0.055f * std::sin (t / 4.1f);
 
@@ -144,15 +130,15 @@ void TarnwickEditor::paintSmoke (juce::Graphics& g)
     }
 }
 
-void TarnwickEditor::paintSparks (juce::Graphics& g)
+void StageThree::paintSparks (juce::Graphics& g) const
 {
-    if (! lastStageThree || sparkLevel <= 0.0f || ! design.isVisibleIn (g, sparksRect()))
+    if (! lastStageThree || sparkLevelNow <= 0.0f || ! design.isVisibleIn (g, sparksRect()))
         return;
 
     const auto p = design.artRect ("s3Sparks");
-    const auto c = design.artRect ("s3SparksCentre").getPosition().translated (0.0f, driveOffset (*this));
+    const auto c = design.artRect ("s3SparksCentre").getPosition().translated (0.0f, driveOffset());
     const auto transform = juce::AffineTransform::rotation (sparkAngle, c.x, c.y)
                                .followedBy (juce::AffineTransform::scale (sparkScale, sparkScale, c.x, c.y));
 
-    design.drawArtAt (g, "s3Sparks", p.translated (0.0f, driveOffset (*this)), transform, sparkLevel);
+    design.drawArtAt (g, "s3Sparks", p.translated (0.0f, driveOffset()), transform, sparkLevelNow);
 }

@@ -82,6 +82,14 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
       autoAttachment (owner.parameters, "comp_auto", autoButton),
       audioLiveness (owner.blockCounter.load (std::memory_order_relaxed)),
       animRandom (randomSeed.has_value() ? juce::Random (*randomSeed) : juce::Random()),
+      creature (design, animRandom),
+      stageThreeEffects (design, animRandom,
+                         [this]
+                         {
+                             // How far the Drive plate stands from its place in the art.
+                             const auto& drive = plateStack.plate (0);
+                             return drive.shownY() - drive.homeRect().getY();
+                         }),
       clockSource (clockToUse)
 {
     auto& state = processor.parameters;
@@ -318,20 +326,6 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
             updateTimerRate();
         };
 
-    // The creature's frames: at rest, as many blink frames as the art has, then the glances.
-    creatureFrames.add ("alienRest");
-    for (int n = 1; design.artPiece ("alienBlink" + juce::String (n)) != nullptr; ++n)
-    {
-        creatureFrames.add ("alienBlink" + juce::String (n));
-        blinkFrameCount = n;
-    }
-    glanceBase = creatureFrames.size();
-    creatureFrames.add ("alienGlanceLeft");
-    creatureFrames.add ("alienGlanceRight");
-
-    blinkIn = 3.0f + 3.0f * animRandom.nextFloat();
-    glanceIn = 5.0f + 5.0f * animRandom.nextFloat();
-
     grAngle = grDrawnAngle = design.layoutNumber ("grNeedleAngles", 0);
 
     // Lamps, LCD and fader cap are right on the first paint.
@@ -428,7 +422,7 @@ void TarnwickEditor::parentHierarchyChanged()
 void TarnwickEditor::updateTimerRate()
 {
     const bool showing = isShowing();
-    const bool fast = ! creatureSteps.empty() || crossfade < 1.0f || toysRunning;
+    const bool fast = creature.isFast() || toysRunning;
     const int interval = ! showing ? 500 : fast ? 1000 / 60 : busy ? 1000 / 30 : 1000 / 15;
 
     if (interval == animator.getTimerInterval())
@@ -478,11 +472,13 @@ void TarnwickEditor::animationTick()
                 toysRunning = true;
     }
 
-    advanceCreature (dt);
-    advanceFeelers();
-    advanceStageThree (dt, stageThree);
+    creature.advanceCreature (dt);
+    creature.advanceFeelers (clock);
+    stageThreeEffects.advanceStageThree (dt, clock, stageThree);
+    plateStack.plate (0).setLit (litScorch, stageThreeEffects.scorchLevel());
+    plateStack.plate (0).setLit (litS3Lamp, stageThreeEffects.lampLevel());
 
-    busy = stageThree || plateStack.isMoving() || ! creatureSteps.empty()
+    busy = stageThree || plateStack.isMoving() || creature.isMoving()
            || plateStack.plate (2).litLevel (litGateLed) > 0.0f || lcd->isLit() || (audioRunning && hasVuMeter())
            || grAngle != design.layoutNumber ("grNeedleAngles", 0)
            || (audioRunning && isOn (processor.parameters, "comp_in"));
@@ -524,7 +520,7 @@ bool TarnwickEditor::hasVuMeter() const
 void TarnwickEditor::paint (juce::Graphics& g)
 {
     EditorBase::paint (g);
-    paintCreature (g);
+    creature.paintCreature (g);
     plateStack.paintDragShadow (g);
 
     lcd->paint (g);

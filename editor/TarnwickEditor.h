@@ -1,12 +1,14 @@
 #pragma once
 
 #include "editor/AudioLiveness.h"
+#include "editor/Creature.h"
 #include "editor/DesignSpace.h"
 #include "editor/FaceClock.h"
 #include "editor/FaceControls.h"
 #include "editor/LcdReadout.h"
 #include "editor/PlateStack.h"
 #include "editor/SectionPlate.h"
+#include "editor/StageThree.h"
 #include "kit/EditorBase.h"
 #include "processor/plugin/TarnwickProcessor.h"
 
@@ -81,19 +83,6 @@ public:
     // What is drawn over the controls.
     void paintOverlay (juce::Graphics& g);
 
-    // The creature on the rack and its feelers, drawn over the backdrop.
-    void paintCreature (juce::Graphics& g);
-    void advanceCreature (float dt);
-    void advanceFeelers();
-    juce::Rectangle<float> feelerBounds (const juce::String& artName);
-
-    // Drive stage 3: the drive unit overheats. The smoke and the sparks follow the Drive plate.
-    void advanceStageThree (float dt, bool stageThree);
-    juce::Rectangle<float> smokeRect();
-    juce::Rectangle<float> sparksRect();
-    void paintSmoke (juce::Graphics& g);
-    void paintSparks (juce::Graphics& g);
-
     FaceClock& faceClock() const noexcept { return clockSource; }
 
     //==============================================================================
@@ -143,43 +132,10 @@ public:
     float grDrawnAngle = 0.0f;
     float faderCapPos = -1.0f; // below 0: not yet placed
 
-    // The creature: its frames (rest, blinks, then the two glances), the running blink or
-    // glance, the countdowns to the next ones and the crossfade between frames.
-    struct CreatureStep
-    {
-        int frame;
-        float seconds;
-    };
-
-    juce::StringArray creatureFrames;
-    int blinkFrameCount = 0;
-    int glanceBase = 1;
-    std::vector<CreatureStep> creatureSteps;
-    size_t stepIndex = 0;
-    float stepLeft = 0.0f;
-    float blinkIn = 0.0f;
-    float glanceIn = 0.0f;
-    std::vector<int> glanceBag;
-    int currentFrame = 0;
-    int shownFrame = 0;
-    int previousFrame = 0;
-    float crossfade = 1.0f;
-    float feelerLAngle = 0.0f, feelerRAngle = 0.0f;
-
-    // Stage 3: the lamp's flicker, the spark bursts, and the screen areas last repainted for
-    // the smoke and the sparks.
-    bool lastStageThree = false;
-    float lampLevel = 1.0f;
-    float lampTarget = 1.0f;
-    float flickerIn = 0.0f;
-    float burstLeft = 0.0f;
-    float nextBurstIn = 0.3f;
-    float sparkAngle = 0.0f;
-    float sparkScale = 1.0f;
-    float sparkLevel = 0.0f;
-    juce::Rectangle<int> smokeDirty, sparksDirty;
-
+    // The creature and stage 3 draw their chance from one source, the creature first.
     juce::Random animRandom;
+    Creature creature;
+    StageThree stageThreeEffects;
     Animator animator;
 
 private:

@@ -1,4 +1,5 @@
 #include "FaceFixture.h"
+#include "RecordingRenderer.h"
 #include "WindowImage.h"
 #include "tests/support/Pictures.h"
 
@@ -21,9 +22,64 @@ void setStageThree (Face& face, bool on)
     face.setParameter ("drive_stage", on ? 2.0f : 0.0f);
 }
 
-// Every toy, a blink, a glance and stage 3 run while the plates glide back and forth; after every
-// tick the face as a window holds it (only the requested areas redrawn) must be the face painted
-// whole. Anything the animation leaves unrepainted shows as a difference.
+// Which of the creature's frames and the stage-3 sparks a paint of the face drew.
+struct SeenOnTheFace
+{
+    explicit SeenOnTheFace (TarnwickEditor& editor) : art (editor, editor.artBundle)
+    {
+        for (int n = 1; art.artPiece ("alienBlink" + juce::String (n)) != nullptr; ++n)
+            closedEyes = n;
+    }
+
+    void look (const facetest::RecordingRenderer& r)
+    {
+        const auto drew = [this, &r] (const juce::String& name)
+        {
+            auto* entry = art.artPiece (name);
+
+            for (const auto& draw : r.images)
+                for (int k = 1; k <= 3; ++k)
+                    if (entry != nullptr && entry->imageAt (k).isValid() && draw.image == entry->imageAt (k))
+                        return true;
+
+            return false;
+        };
+
+        sparks = drew ("s3Sparks");
+        closed = drew ("alienBlink" + juce::String (closedEyes));
+        blink = false;
+        for (int n = 1; n <= closedEyes; ++n)
+            blink = blink || drew ("alienBlink" + juce::String (n));
+        glance = drew ("alienGlanceLeft") || drew ("alienGlanceRight");
+
+        sawSparks = sawSparks || sparks;
+        sawBlink = sawBlink || blink;
+        sawGlance = sawGlance || glance;
+    }
+
+    // A paint of the face limited to an area, looked at.
+    void lookAt (TarnwickEditor& editor, juce::Rectangle<int> area)
+    {
+        juce::Image target (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        facetest::RecordingRenderer renderer (target);
+        {
+            juce::Graphics g (renderer);
+            g.reduceClipRegion (area);
+            editor.paintEntireComponent (g, true);
+        }
+        look (renderer);
+    }
+
+    const DesignSpace art;
+    int closedEyes = 0;
+    bool sparks = false, closed = false, blink = false, glance = false;
+    bool sawSparks = false, sawBlink = false, sawGlance = false;
+};
+
+// Every toy and stage 3 run while the plates glide back and forth, then the face idles on until
+// the creature has blinked and glanced; after every tick the face as a window holds it (only the
+// requested areas redrawn) must be the face painted whole. Anything the animation leaves
+// unrepainted shows as a difference.
 TEST (LivingFace, LeavesNoTrailsAnywhere)
 {
     const int sizes[][2] = { { 634, 840 }, { 951, 1260 } };
@@ -34,9 +90,8 @@ TEST (LivingFace, LeavesNoTrailsAnywhere)
         face.show();
         face.editor->setSize (size[0], size[1]);
         setStageThree (face, true);
-        face.editor->blinkIn = 0.3f;
-        face.editor->glanceIn = 1.2f;
         face.tick (16.0);
+        SeenOnTheFace seen (*face.editor);
 
         facetest::WindowImage window (*face.editor);
 
@@ -50,9 +105,7 @@ TEST (LivingFace, LeavesNoTrailsAnywhere)
             int atMs, order;
         } orderChanges[] = { { 100, 33 }, { 700, 0 }, { 1300, 119 }, { 1900, 5 } };
 
-        bool sawSparks = false, sawBlink = false, sawGlance = false;
-
-        for (int ms = 16; ms <= 2560; ms += 16)
+        for (int ms = 16; ms <= 2560 || ! (seen.sawBlink && seen.sawGlance); ms += 16)
         {
             for (const auto& change : orderChanges)
                 if (ms == change.atMs / 16 * 16)
@@ -61,14 +114,20 @@ TEST (LivingFace, LeavesNoTrailsAnywhere)
             if (ms == 2304)
                 setStageThree (face, false);
 
+            ASSERT_LT (ms, 12000) << "the creature blinks and glances within 12 s";
             face.tick (16.0);
-            const auto whole = window.fullPaint();
-            window.paintRequested (&whole);
 
-            const auto& editor = *face.editor;
-            sawSparks = sawSparks || editor.sparkLevel > 0.0f;
-            sawBlink = sawBlink || (editor.shownFrame > 0 && editor.shownFrame < editor.glanceBase);
-            sawGlance = sawGlance || editor.shownFrame >= editor.glanceBase;
+            // The face painted whole, as the window would paint it, noting what it drew.
+            juce::Image whole (juce::Image::ARGB, face.editor->getWidth(), face.editor->getHeight(), true);
+            {
+                facetest::RecordingRenderer renderer (whole);
+                {
+                    juce::Graphics g (renderer);
+                    face.editor->paintEntireComponent (g, true);
+                }
+                seen.look (renderer);
+            }
+            window.paintRequested (&whole);
 
             const auto trails = facetest::differenceOf (window.composed, whole);
             const auto painted = facetest::differenceOf (window.picture, whole, 2);
@@ -85,9 +144,9 @@ TEST (LivingFace, LeavesNoTrailsAnywhere)
                                           << painted.bounds.toString() << ", by up to " << painted.largest;
         }
 
-        EXPECT_TRUE (sawSparks);
-        EXPECT_TRUE (sawBlink);
-        EXPECT_TRUE (sawGlance);
+        EXPECT_TRUE (seen.sawSparks);
+        EXPECT_TRUE (seen.sawBlink);
+        EXPECT_TRUE (seen.sawGlance);
         for (int section = 0; section < 5; ++section)
             EXPECT_FALSE (face.plate (section).toy()->isPlaying()) << section;
     }
@@ -102,10 +161,16 @@ TEST (LivingFacePictures, StageThreeToysAndBlink)
         setStageThree (face, true);
 
         // Into a spark burst, with the smoke well up.
-        for (int i = 0; i < 200 && ! (face.editor->sparkLevel > 0.0f && face.editor->clock > 0.8); ++i)
-            face.tick (16.0);
+        SeenOnTheFace seen (*face.editor);
+        const auto sparks = seen.art.artRect ("s3Sparks").getSmallestIntegerContainer();
 
-        ASSERT_GT (face.editor->sparkLevel, 0.0f);
+        for (int i = 0; i < 200 && ! (seen.sparks && i > 50); ++i)
+        {
+            face.tick (16.0);
+            seen.lookAt (*face.editor, sparks);
+        }
+
+        ASSERT_TRUE (seen.sparks);
         savePicture (face.snapshot(), "living-stage3.png");
     }
 
@@ -132,12 +197,17 @@ TEST (LivingFacePictures, StageThreeToysAndBlink)
     {
         Face face;
         face.show();
-        face.editor->blinkIn = 0.01f;
+        SeenOnTheFace seen (*face.editor);
+        const auto creature = seen.art.artRect ("alienRest").getSmallestIntegerContainer();
 
-        for (int i = 0; i < 100 && face.editor->shownFrame != face.editor->blinkFrameCount; ++i)
-            face.tick (4.0);
+        // The eyes closed, in the first blink.
+        for (int i = 0; i < 500 && ! seen.closed; ++i)
+        {
+            face.tick (16.0);
+            seen.lookAt (*face.editor, creature);
+        }
 
-        ASSERT_EQ (face.editor->shownFrame, face.editor->blinkFrameCount);
+        ASSERT_TRUE (seen.closed);
         savePicture (face.snapshot(), "living-blink.png");
     }
 }
