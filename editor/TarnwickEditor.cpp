@@ -27,11 +27,6 @@ bool isOn (const juce::AudioProcessorValueTreeState& state, const char* id)
 }
 } // namespace
 
-float approach (float current, float target, float dt, float tau)
-{
-    return current + (target - current) * (1.0f - std::exp (-dt / std::max (tau, 0.0001f)));
-}
-
 //==============================================================================
 TarnwickEditor::Overlay::Overlay (TarnwickEditor& owner) : editor (&owner)
 {
@@ -84,7 +79,9 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
       overlay (*this),
       audioLiveness (owner.blockCounter.load (std::memory_order_relaxed)),
       animRandom (randomSeed.has_value() ? juce::Random (*randomSeed) : juce::Random()),
-      clockSource (clockToUse)
+      clockSource (clockToUse),
+      meters (design, owner.compGainReductionDb, owner.gateGainReductionDb, owner.outputMeanSquare,
+              *owner.parameters.getRawParameterValue ("comp_in"), *owner.parameters.getParameter ("fader"), fader)
 {
     auto& state = processor.parameters;
     orderParam = state.getParameter ("order");
@@ -280,7 +277,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
         "Level out of the strip, last. 0 dB three-quarters up, +10 dB at the top. Double-click for 0 dB.");
     if (auto* parameter = state.getParameter ("fader"))
         fader.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
-    fader.onValueChange = [this] { updateFaderCap(); };
+    fader.onValueChange = [this] { meters.updateFaderCap(); };
     addAndMakeVisible (fader);
 
     // What the LCD can show; the fader's row, last, is shown when nothing else is.
@@ -346,12 +343,10 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     blinkIn = 3.0f + 3.0f * animRandom.nextFloat();
     glanceIn = 5.0f + 5.0f * animRandom.nextFloat();
 
-    grAngle = grDrawnAngle = design.layoutNumber ("grNeedleAngles", 0);
-
     // Lamps, LCD and fader cap are right on the first paint.
     updateLitItems();
     updateLcd();
-    updateFaderCap();
+    meters.updateFaderCap();
 
     animator.callback = [this] { animationTick(); };
     animator.startTimerHz (30);
@@ -477,10 +472,11 @@ void TarnwickEditor::animationTick()
     updateLitItems();
     const bool stageThree = isStageThree();
 
-    updateGateLed (dt, audioRunning);
-    updateGrNeedle (dt, audioRunning);
-    updateVuNeedle (dt, audioRunning, stageThree);
-    updateFaderCap();
+    meters.updateGateLed (dt, audioRunning);
+    plates[2]->setLit (litGateLed, meters.gateLedLevel());
+    meters.updateGrNeedle (dt, audioRunning);
+    meters.updateVuNeedle (dt, audioRunning, stageThree);
+    meters.updateFaderCap();
 
     updateLcd();
 
@@ -498,10 +494,8 @@ void TarnwickEditor::animationTick()
     advanceFeelers();
     advanceStageThree (dt, stageThree);
 
-    busy = stageThree || platesMoved || dragSection >= 0 || ! creatureSteps.empty()
-           || plates[2]->litLevel (litGateLed) > 0.0f || lcdLit || (audioRunning && hasVuMeter())
-           || grAngle != design.layoutNumber ("grNeedleAngles", 0)
-           || (audioRunning && isOn (processor.parameters, "comp_in"));
+    busy = stageThree || platesMoved || dragSection >= 0 || ! creatureSteps.empty() || meters.isMoving() || lcdLit
+           || (audioRunning && meters.hasVuMeter()) || (audioRunning && isOn (processor.parameters, "comp_in"));
 }
 
 void TarnwickEditor::updateLitItems()
@@ -531,11 +525,6 @@ bool TarnwickEditor::isStageThree() const
     return juce::roundToInt (stage) == 2 && isOn (state, "drive_in");
 }
 
-bool TarnwickEditor::hasVuMeter() const
-{
-    return design.hasLayoutRect ("vuNeedlePivot") && design.hasLayoutRect ("vuWindow");
-}
-
 //==============================================================================
 void TarnwickEditor::paint (juce::Graphics& g)
 {
@@ -545,4 +534,13 @@ void TarnwickEditor::paint (juce::Graphics& g)
 
     if (design.isVisibleIn (g, design.artRect ("lcd")))
         paintLcd (g);
+}
+
+// The cap, the smoke, the needles over both, and the sparks over everything.
+void TarnwickEditor::paintOverlay (juce::Graphics& g)
+{
+    meters.paintFaderCap (g);
+    paintSmoke (g);
+    meters.paintNeedles (g);
+    paintSparks (g);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "editor/Approach.h"
 #include "editor/AudioLiveness.h"
 #include "editor/DesignSpace.h"
 #include "editor/FaceClock.h"
 #include "editor/FaceControls.h"
 #include "editor/LcdReadout.h"
+#include "editor/NeedleMeters.h"
 #include "editor/SectionPlate.h"
 #include "kit/EditorBase.h"
 #include "processor/plugin/TarnwickProcessor.h"
@@ -61,7 +63,6 @@ public:
     void updateTimerRate();
     void updateLitItems();
     bool isStageThree() const;
-    bool hasVuMeter() const;
 
     // The strip's plates: where each section stands and where it glides to, and the ways the
     // user reorders them. Mouse positions are in editor pixels.
@@ -78,14 +79,6 @@ public:
     void placePlates();
     bool glidePlates (float dt);
     static juce::String orderText (const std::array<int, 5>& order);
-
-    // The meters and the fader cap, advanced by the tick and drawn on the overlay.
-    void updateGateLed (float dt, bool audioRunning);
-    void updateGrNeedle (float dt, bool audioRunning);
-    void updateVuNeedle (float dt, bool audioRunning, bool stageThree);
-    void updateFaderCap();
-    juce::Rectangle<float> faderCapRect();
-    void drawNeedle (juce::Graphics& g, const juce::String& prefix, float angle);
 
     // The shadow under the plate being dragged, drawn beneath every plate.
     void paintDragShadow (juce::Graphics& g);
@@ -122,10 +115,6 @@ public:
 
     //==============================================================================
     DesignSpace design;
-
-    float vuAngle = 0.0f;
-    float vuVelocity = 0.0f;
-    float vuDrawnAngle = 1.0e9f; // above 1e8: the needle was never updated
 
     std::vector<LcdRow> lcdRows;
     int lcdRow = -1;
@@ -194,12 +183,6 @@ public:
     AudioLiveness audioLiveness;
     bool busy = true;
 
-    // The meters.
-    float gateLedLevel = 0.0f;
-    float grAngle = 0.0f;
-    float grDrawnAngle = 0.0f;
-    float faderCapPos = -1.0f; // below 0: not yet placed
-
     // The creature: its frames (rest, blinks, then the two glances), the running blink or
     // glance, the countdowns to the next ones and the crossfade between frames.
     struct CreatureStep
@@ -245,8 +228,8 @@ private:
 
     FaceClock& clockSource;
 
+    // The needles, the gate LED and the fader cap.
+    NeedleMeters meters;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickEditor)
 };
-
-// The one-pole step that the glides and the needles share.
-float approach (float current, float target, float dt, float tau);
