@@ -11,6 +11,14 @@ constexpr float degreesToRadians = 0.0174532924f;
 constexpr float defaultHubDiameter = 8.6f;
 constexpr float needleRepaintStep = 0.05f;
 const juce::Colour needleColour { 0xff17140f };
+
+// A published reading, or the value of none while audio is stopped or the reading is not a finite
+// number: one NaN would otherwise stay in a needle's one-pole step for good.
+float readingOf (const std::atomic<float>& published, bool audioRunning)
+{
+    const float value = audioRunning ? published.load (std::memory_order_relaxed) : 0.0f;
+    return std::isfinite (value) ? value : 0.0f;
+}
 } // namespace
 
 NeedleMeters::NeedleMeters (const DesignSpace& designSpace, const std::atomic<float>& compGainReductionDb,
@@ -31,7 +39,7 @@ NeedleMeters::NeedleMeters (const DesignSpace& designSpace, const std::atomic<fl
 // The LED lights at once with the gate's reduction and fades over 80 ms; 6 dB is full brightness.
 void NeedleMeters::updateGateLed (float dt, bool audioRunning)
 {
-    const float reduction = audioRunning ? -gateReduction.load (std::memory_order_relaxed) : 0.0f;
+    const float reduction = -readingOf (gateReduction, audioRunning);
     const float target = juce::jlimit (0.0f, 1.0f, reduction / 6.0f);
 
     if (target >= ledLevel)
@@ -53,7 +61,7 @@ void NeedleMeters::updateGrNeedle (float dt, bool audioRunning)
 
     if (compIn.load (std::memory_order_relaxed) > 0.5f)
     {
-        const float reduction = audioRunning ? -compReduction.load (std::memory_order_relaxed) : 0.0f;
+        const float reduction = -readingOf (compReduction, audioRunning);
         const float r = juce::jlimit (0.0f, 20.0f, reduction);
         target = rest + std::sqrt (r / 20.0f) * (full - rest);
     }
@@ -86,7 +94,7 @@ void NeedleMeters::updateVuNeedle (float dt, bool audioRunning, bool stageThree)
     if (vuDrawn > 1.0e8f)
         vuNow = a0;
 
-    const float power = audioRunning ? meanSquare.load (std::memory_order_relaxed) : 0.0f;
+    const float power = readingOf (meanSquare, audioRunning);
     const float level = std::min (6.0f, 10.0f * std::log10 (std::max (1.0e-12f, power)) + 18.0f);
     const float amplitude = std::pow (10.0f, level / 20.0f);
     constexpr float plusThree = 1.4125375f;

@@ -324,6 +324,78 @@ TEST (NeedleMeters, RepaintWhatTheyMove)
     }
 }
 
+// A reading that is not a number, or infinite, is no reading: the meters do as they do when the
+// processor publishes none, and come back with the next real reading.
+TEST (NeedleMeters, ANonFiniteReadingCountsAsNoReading)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    const struct
+    {
+        const char* reading;
+        int index;
+    } readings[] = { { "comp gain reduction", 0 }, { "gate gain reduction", 1 }, { "output mean square", 2 } };
+
+    const float normal[3] = { -10.0f, -3.0f, 0.01f };
+
+    for (const auto& reading : readings)
+    {
+        for (const float bad : { nan, inf, -inf })
+        {
+            SCOPED_TRACE (testing::Message() << reading.reading << " of " << bad);
+            Meters m, twin;
+
+            // Both play for a while, then one tick has the bad reading where the twin has none.
+            for (auto* meters : { &m, &twin })
+            {
+                meters->publish (normal[0], normal[1], normal[2]);
+                meters->run (1000.0, 1000.0 / 30.0, true);
+            }
+
+            float withBad[3] = { normal[0], normal[1], normal[2] };
+            float withNone[3] = { normal[0], normal[1], normal[2] };
+            withBad[reading.index] = bad;
+            withNone[reading.index] = 0.0f;
+            m.publish (withBad[0], withBad[1], withBad[2]);
+            twin.publish (withNone[0], withNone[1], withNone[2]);
+
+            const auto expectAlike = [&m, &twin] (const char* when)
+            {
+                SCOPED_TRACE (when);
+                EXPECT_EQ (m.meters.grAngle(), twin.meters.grAngle());
+                EXPECT_EQ (m.meters.vuAngle(), twin.meters.vuAngle());
+                EXPECT_EQ (m.meters.gateLedLevel(), twin.meters.gateLedLevel());
+                EXPECT_EQ (m.meters.isMoving(), twin.meters.isMoving());
+            };
+
+            for (int t = 0; t < 3; ++t)
+            {
+                m.run (1000.0 / 30.0, 1000.0 / 30.0, true);
+                twin.run (1000.0 / 30.0, 1000.0 / 30.0, true);
+                expectAlike ("with the bad reading");
+            }
+
+            // Real readings again: the needles and the LED follow them.
+            for (auto* meters : { &m, &twin })
+            {
+                meters->publish (normal[0], normal[1], normal[2]);
+                meters->run (1000.0, 1000.0 / 30.0, true);
+            }
+            expectAlike ("with real readings again");
+            EXPECT_NEAR (m.meters.grAngle(), grRest + std::sqrt (0.5f) * (grFull - grRest), 1.0e-3f);
+            EXPECT_FLOAT_EQ (m.meters.gateLedLevel(), 0.5f);
+
+            // Silence: everything comes to rest and the face may tick slowly again.
+            m.publish (0.0f, 0.0f, 0.0f);
+            m.run (3000.0, 1000.0 / 30.0, true);
+            EXPECT_EQ (m.meters.grAngle(), grRest);
+            EXPECT_EQ (m.meters.gateLedLevel(), 0.0f);
+            EXPECT_FALSE (m.meters.isMoving());
+        }
+    }
+}
+
 TEST (NeedleMeters, NoVuNeedleWithoutItsPivotOrWindow)
 {
     Meters whole;
