@@ -34,6 +34,7 @@ NeedleMeters::NeedleMeters (const DesignSpace& designSpace, const std::atomic<fl
       fader (faderSlider)
 {
     grNow = grDrawn = design.layoutNumber ("grNeedleAngles", 0);
+    vuNow = vuDrawn = design.layoutNumber ("vuNeedleAngles", 0);
 }
 
 // The LED lights at once with the gate's reduction and fades over 80 ms; 6 dB is full brightness.
@@ -91,9 +92,6 @@ void NeedleMeters::updateVuNeedle (float dt, bool audioRunning, bool stageThree)
     const float a2 = design.layoutNumber ("vuNeedleAngles", 2);
     const float a3 = design.layoutNumber ("vuNeedleAngles", 3);
 
-    if (vuDrawn > 1.0e8f)
-        vuNow = a0;
-
     const float power = readingOf (meanSquare, audioRunning);
     const float level = std::min (6.0f, 10.0f * std::log10 (std::max (1.0e-12f, power)) + 18.0f);
     const float amplitude = std::pow (10.0f, level / 20.0f);
@@ -120,8 +118,10 @@ void NeedleMeters::updateVuNeedle (float dt, bool audioRunning, bool stageThree)
 
     vuNow = juce::jlimit (a0 - 2.0f, a3 + 12.0f, x);
 
-    if (std::abs (vuNow - vuDrawn) >= needleRepaintStep)
+    // The first step redraws it wherever the spring put it; later ones once it moved enough to show.
+    if (! vuStepped || std::abs (vuNow - vuDrawn) >= needleRepaintStep)
     {
+        vuStepped = true;
         vuDrawn = vuNow;
         design.repaintDesign (design.artRect ("vuWindow"), 1.0f);
     }
@@ -181,7 +181,7 @@ void NeedleMeters::paintNeedles (juce::Graphics& g) const
         drawNeedle (g, "gr", grDrawn);
 
     if (hasVuMeter() && design.isVisibleIn (g, design.artRect ("vuWindow")))
-        drawNeedle (g, "vu", vuDrawn > 1.0e8f ? vuNow : vuDrawn);
+        drawNeedle (g, "vu", vuDrawn);
 }
 
 // A tapered needle pointing to twelve o'clock, its foot just below the pivot, turned to the

@@ -55,8 +55,8 @@ private:
 
     float ledLevel = 0.0f;
     float grNow = 0.0f, grDrawn = 0.0f;
-    float vuNow = 0.0f, vuVelocity = 0.0f;
-    float vuDrawn = 1.0e9f;    // above 1e8: the needle was never updated
+    float vuNow = 0.0f, vuVelocity = 0.0f, vuDrawn = 0.0f;
+    bool vuStepped = false;
     float capPosition = -1.0f; // below 0: not yet placed
 
     JUCE_DECLARE_NON_COPYABLE (NeedleMeters)

@@ -396,6 +396,19 @@ TEST (NeedleMeters, ANonFiniteReadingCountsAsNoReading)
     }
 }
 
+TEST (NeedleMeters, VuNeedleOpensAtRest)
+{
+    Meters m;
+    EXPECT_EQ (m.meters.vuAngle(), vuRest);
+
+    // The first paint draws it where a minute of silence leaves it, but for the edge of a pixel
+    // or two (silence rests a hair above the stop).
+    const auto opened = m.picture();
+    m.run (60000.0, 1000.0 / 15.0, false);
+    const auto difference = facetest::differenceOf (opened, m.picture(), 4);
+    EXPECT_EQ (difference.pixels, 0) << difference.bounds.toString() << " by up to " << difference.largest;
+}
+
 TEST (NeedleMeters, NoVuNeedleWithoutItsPivotOrWindow)
 {
     Meters whole;
@@ -566,6 +579,15 @@ TEST (NeedleMeters, TheFaceShowsTheGateLedOnTheGatePlate)
     face.publish (0.0f, 0.0f, 0.0f);
     face.run (1000.0, 1000.0 / 30.0, true);
     EXPECT_TRUE (facetest::sameImages (face.area ("gateLedLit"), dark)) << "dark again";
+}
+
+TEST (NeedleMeters, TheFaceOpensWithItsVuNeedleAtRest)
+{
+    MeterFace face;
+    const auto opened = face.area ("vuWindow");
+    face.run (2000.0, 1000.0 / 30.0, false);
+    const auto difference = facetest::differenceOf (face.area ("vuWindow"), opened, 4);
+    EXPECT_EQ (difference.pixels, 0) << difference.bounds.toString() << " by up to " << difference.largest;
 }
 
 // Wherever the fader is moved to, the cap is drawn as on a face opened there.
