@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-// One step of a first-order lag towards the target: after dt seconds, the part 1 - e^(-dt/tau)
-// of the way is covered. The plates' glide and the needles share it.
+// The one-pole step that the glides and the needles share: a dt's move towards the target with
+// the time constant tau, the same path at every tick rate.
 inline float approach (float current, float target, float dt, float tau)
 {
     return current + (target - current) * (1.0f - std::exp (-dt / std::max (tau, 0.0001f)));

@@ -1,4 +1,6 @@
-#include "editor/TarnwickEditor.h"
+#include "editor/NeedleMeters.h"
+
+#include "editor/Approach.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,48 +11,70 @@ constexpr float degreesToRadians = 0.0174532924f;
 constexpr float defaultHubDiameter = 8.6f;
 constexpr float needleRepaintStep = 0.05f;
 const juce::Colour needleColour { 0xff17140f };
+
+// A published reading, or the value of none while audio is stopped or the reading is not a finite
+// number: one NaN would otherwise stay in a needle's one-pole step for good.
+float readingOf (const std::atomic<float>& published, bool audioRunning)
+{
+    const float value = audioRunning ? published.load (std::memory_order_relaxed) : 0.0f;
+    return std::isfinite (value) ? value : 0.0f;
+}
 } // namespace
 
-// The LED lights at once with the gate's reduction and fades over 80 ms; 6 dB is full brightness.
-void TarnwickEditor::updateGateLed (float dt, bool audioRunning)
+NeedleMeters::NeedleMeters (const DesignSpace& designSpace, const std::atomic<float>& compGainReductionDb,
+                            const std::atomic<float>& gateGainReductionDb, const std::atomic<float>& outputMeanSquare,
+                            const std::atomic<float>& compInValue, const juce::RangedAudioParameter& faderParam,
+                            const juce::Slider& faderSlider)
+    : design (designSpace),
+      compReduction (compGainReductionDb),
+      gateReduction (gateGainReductionDb),
+      meanSquare (outputMeanSquare),
+      compIn (compInValue),
+      faderParameter (faderParam),
+      fader (faderSlider)
 {
-    const float reduction = audioRunning ? -processor.gateGainReductionDb.load (std::memory_order_relaxed) : 0.0f;
+    grNow = grDrawn = design.layoutNumber ("grNeedleAngles", 0);
+    vuNow = vuDrawn = design.layoutNumber ("vuNeedleAngles", 0);
+}
+
+// The LED lights at once with the gate's reduction and fades over 80 ms; 6 dB is full brightness.
+void NeedleMeters::updateGateLed (float dt, bool audioRunning)
+{
+    const float reduction = -readingOf (gateReduction, audioRunning);
     const float target = juce::jlimit (0.0f, 1.0f, reduction / 6.0f);
 
-    if (target >= gateLedLevel)
-        gateLedLevel = target;
+    if (target >= ledLevel)
+        ledLevel = target;
     else
-        gateLedLevel += (1.0f - std::exp (-dt / 0.08f)) * (target - gateLedLevel);
+        ledLevel += (1.0f - std::exp (-dt / 0.08f)) * (target - ledLevel);
 
-    if (gateLedLevel < 0.01f)
-        gateLedLevel = 0.0f;
-
-    plateStack.plate (2).setLit (litGateLed, gateLedLevel);
+    if (ledLevel < 0.01f)
+        ledLevel = 0.0f;
 }
 
 // The scale reads the square root of the reduction over 20 dB, so small reductions spread over
 // more of it. The needle swings out in 20 ms and falls back in 300 ms, like the console's.
-void TarnwickEditor::updateGrNeedle (float dt, bool audioRunning)
+void NeedleMeters::updateGrNeedle (float dt, bool audioRunning)
 {
     const float rest = design.layoutNumber ("grNeedleAngles", 0);
     const float full = design.layoutNumber ("grNeedleAngles", 2);
     float target = rest;
 
-    if (processor.parameters.getRawParameterValue ("comp_in")->load (std::memory_order_relaxed) > 0.5f)
+    if (compIn.load (std::memory_order_relaxed) > 0.5f)
     {
-        const float reduction = audioRunning ? -processor.compGainReductionDb.load (std::memory_order_relaxed) : 0.0f;
+        const float reduction = -readingOf (compReduction, audioRunning);
         const float r = juce::jlimit (0.0f, 20.0f, reduction);
         target = rest + std::sqrt (r / 20.0f) * (full - rest);
     }
 
-    grAngle = approach (grAngle, target, dt, target > grAngle ? 0.02f : 0.3f);
+    grNow = approach (grNow, target, dt, target > grNow ? 0.02f : 0.3f);
 
-    if (std::abs (grAngle - target) < needleRepaintStep)
-        grAngle = target;
+    if (std::abs (grNow - target) < needleRepaintStep)
+        grNow = target;
 
-    if (std::abs (grAngle - grDrawnAngle) >= needleRepaintStep)
+    if (std::abs (grNow - grDrawn) >= needleRepaintStep)
     {
-        grDrawnAngle = grAngle;
+        grDrawn = grNow;
         design.repaintDesign (design.artRect ("grWindow"), 1.0f);
     }
 }
@@ -58,7 +82,7 @@ void TarnwickEditor::updateGrNeedle (float dt, bool audioRunning)
 // A VU needle is a mass on a spring: critically damped at 22.1 rad/s, integrated in steps of at
 // most 2 ms so it moves alike at every tick rate. The scale is linear in amplitude between its
 // marks at -20, 0 and +3 VU; 0 VU is -18 dBFS RMS.
-void TarnwickEditor::updateVuNeedle (float dt, bool audioRunning, bool stageThree)
+void NeedleMeters::updateVuNeedle (float dt, bool audioRunning, bool stageThree)
 {
     if (! hasVuMeter())
         return;
@@ -68,11 +92,8 @@ void TarnwickEditor::updateVuNeedle (float dt, bool audioRunning, bool stageThre
     const float a2 = design.layoutNumber ("vuNeedleAngles", 2);
     const float a3 = design.layoutNumber ("vuNeedleAngles", 3);
 
-    if (vuDrawnAngle > 1.0e8f)
-        vuAngle = a0;
-
-    const float meanSquare = audioRunning ? processor.outputMeanSquare.load (std::memory_order_relaxed) : 0.0f;
-    const float level = std::min (6.0f, 10.0f * std::log10 (std::max (1.0e-12f, meanSquare)) + 18.0f);
+    const float power = readingOf (meanSquare, audioRunning);
+    const float level = std::min (6.0f, 10.0f * std::log10 (std::max (1.0e-12f, power)) + 18.0f);
     const float amplitude = std::pow (10.0f, level / 20.0f);
     constexpr float plusThree = 1.4125375f;
 
@@ -83,7 +104,7 @@ void TarnwickEditor::updateVuNeedle (float dt, bool audioRunning, bool stageThre
     if (stageThree)
         target = a3 + 9.0f;
 
-    float x = vuAngle;
+    float x = vuNow;
 
     if (dt > 0.0f)
     {
@@ -95,52 +116,77 @@ void TarnwickEditor::updateVuNeedle (float dt, bool audioRunning, bool stageThre
         }
     }
 
-    vuAngle = juce::jlimit (a0 - 2.0f, a3 + 12.0f, x);
+    vuNow = juce::jlimit (a0 - 2.0f, a3 + 12.0f, x);
 
-    if (std::abs (vuAngle - vuDrawnAngle) >= needleRepaintStep)
+    // The first step redraws it wherever the spring put it; later ones once it moved enough to show.
+    if (! vuStepped || std::abs (vuNow - vuDrawn) >= needleRepaintStep)
     {
-        vuDrawnAngle = vuAngle;
+        vuStepped = true;
+        vuDrawn = vuNow;
         design.repaintDesign (design.artRect ("vuWindow"), 1.0f);
     }
 }
 
 // While the fader is dragged or keyed, the cap follows the slider itself, not the value that
 // comes back from the parameter a moment later.
-void TarnwickEditor::updateFaderCap()
+void NeedleMeters::updateFaderCap()
 {
-    auto* parameter = processor.parameters.getParameter ("fader");
-
-    if (parameter == nullptr)
-        return;
-
     const bool handled = fader.isMouseButtonDown() || fader.hasKeyboardFocus (false);
-    const float p = handled ? parameter->convertTo0to1 (static_cast<float> (fader.getValue())) : parameter->getValue();
+    const float p = handled ? faderParameter.convertTo0to1 (static_cast<float> (fader.getValue()))
+                            : faderParameter.getValue();
 
-    if (p == faderCapPos)
+    if (p == capPosition)
         return;
 
-    if (faderCapPos >= 0.0f)
+    if (capPosition >= 0.0f)
         design.repaintDesign (faderCapRect(), 2.0f);
 
-    faderCapPos = p;
+    capPosition = p;
     design.repaintDesign (faderCapRect(), 2.0f);
 }
 
+bool NeedleMeters::isMoving() const
+{
+    return ledLevel > 0.0f || grNow != design.layoutNumber ("grNeedleAngles", 0);
+}
+
+bool NeedleMeters::hasVuMeter() const
+{
+    return design.hasLayoutRect ("vuNeedlePivot") && design.hasLayoutRect ("vuWindow");
+}
+
 // The cap art as painted sits at the rest y; it slides from the travel's bottom (0) to its top (1).
-juce::Rectangle<float> TarnwickEditor::faderCapRect()
+juce::Rectangle<float> NeedleMeters::faderCapRect() const
 {
     const float top = design.layoutNumber ("faderTravel", 1);
     const float bottom = design.layoutNumber ("faderTravel", 3);
     const auto cap = design.artRect ("faderCap");
     const float restY = design.layoutNumber ("faderRestY", 0);
-    const float q = juce::jlimit (0.0f, 1.0f, faderCapPos);
+    const float q = juce::jlimit (0.0f, 1.0f, capPosition);
     const float centreY = bottom - (bottom - top) * q;
     return cap.withY (cap.getY() + centreY - restY);
 }
 
+void NeedleMeters::paintFaderCap (juce::Graphics& g) const
+{
+    if (const auto cap = faderCapRect(); design.isVisibleIn (g, cap))
+        design.drawArtAt (g, "faderCap", cap, {}, 1.0f);
+}
+
+// Needles are drawn where they were last repainted, not where they have crept to since: a
+// moment of smoke over a meter would otherwise leave two needles on its face.
+void NeedleMeters::paintNeedles (juce::Graphics& g) const
+{
+    if (design.isVisibleIn (g, design.artRect ("grWindow")))
+        drawNeedle (g, "gr", grDrawn);
+
+    if (hasVuMeter() && design.isVisibleIn (g, design.artRect ("vuWindow")))
+        drawNeedle (g, "vu", vuDrawn);
+}
+
 // A tapered needle pointing to twelve o'clock, its foot just below the pivot, turned to the
 // angle and clipped to the meter face.
-void TarnwickEditor::drawNeedle (juce::Graphics& g, const juce::String& prefix, float angle)
+void NeedleMeters::drawNeedle (juce::Graphics& g, const juce::String& prefix, float angle) const
 {
     const float px = design.layoutNumber (prefix + "NeedlePivot", 0);
     const float py = design.layoutNumber (prefix + "NeedlePivot", 1);
@@ -172,22 +218,4 @@ void TarnwickEditor::drawNeedle (juce::Graphics& g, const juce::String& prefix, 
         g.setColour (juce::Colours::white.withAlpha (0.28f));
         g.fillEllipse (juce::Rectangle<float> (shine, shine).withCentre ({ px - 0.16f * hub, py - 0.17f * hub }));
     }
-}
-
-void TarnwickEditor::paintOverlay (juce::Graphics& g)
-{
-    if (const auto cap = faderCapRect(); design.isVisibleIn (g, cap))
-        design.drawArtAt (g, "faderCap", cap, {}, 1.0f);
-
-    stageThreeEffects.paintSmoke (g);
-
-    // Needles are drawn where they were last repainted, not where they have crept to since:
-    // a moment of smoke over a meter would otherwise leave two needles on its face.
-    if (design.isVisibleIn (g, design.artRect ("grWindow")))
-        drawNeedle (g, "gr", grDrawnAngle);
-
-    if (hasVuMeter() && design.isVisibleIn (g, design.artRect ("vuWindow")))
-        drawNeedle (g, "vu", vuDrawnAngle > 1.0e8f ? vuAngle : vuDrawnAngle);
-
-    stageThreeEffects.paintSparks (g);
 }

@@ -27,11 +27,6 @@ bool isOn (const juce::AudioProcessorValueTreeState& state, const char* id)
 }
 } // namespace
 
-float approach (float current, float target, float dt, float tau)
-{
-    return current + (target - current) * (1.0f - std::exp (-dt / std::max (tau, 0.0001f)));
-}
-
 //==============================================================================
 TarnwickEditor::Overlay::Overlay (TarnwickEditor& owner) : editor (&owner)
 {
@@ -90,7 +85,9 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
                              const auto& drive = plateStack.plate (0);
                              return drive.shownY() - drive.homeRect().getY();
                          }),
-      clockSource (clockToUse)
+      clockSource (clockToUse),
+      meters (design, owner.compGainReductionDb, owner.gateGainReductionDb, owner.outputMeanSquare,
+              *owner.parameters.getRawParameterValue ("comp_in"), *owner.parameters.getParameter ("fader"), fader)
 {
     auto& state = processor.parameters;
     // Knobs: art, no pop-up value (the LCD shows it), keyboard focus, and double-click or
@@ -270,7 +267,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
         "Level out of the strip, last. 0 dB three-quarters up, +10 dB at the top. Double-click for 0 dB.");
     if (auto* parameter = state.getParameter ("fader"))
         fader.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
-    fader.onValueChange = [this] { updateFaderCap(); };
+    fader.onValueChange = [this] { meters.updateFaderCap(); };
     addAndMakeVisible (fader);
 
     // What the LCD can show; the fader's row, last, is shown when nothing else is.
@@ -326,12 +323,10 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
             updateTimerRate();
         };
 
-    grAngle = grDrawnAngle = design.layoutNumber ("grNeedleAngles", 0);
-
     // Lamps, LCD and fader cap are right on the first paint.
     updateLitItems();
     lcd->updateLcd (isStageThree());
-    updateFaderCap();
+    meters.updateFaderCap();
 
     animator.callback = [this] { animationTick(); };
     animator.startTimerHz (30);
@@ -455,10 +450,11 @@ void TarnwickEditor::animationTick()
     updateLitItems();
     const bool stageThree = isStageThree();
 
-    updateGateLed (dt, audioRunning);
-    updateGrNeedle (dt, audioRunning);
-    updateVuNeedle (dt, audioRunning, stageThree);
-    updateFaderCap();
+    meters.updateGateLed (dt, audioRunning);
+    plateStack.plate (2).setLit (litGateLed, meters.gateLedLevel());
+    meters.updateGrNeedle (dt, audioRunning);
+    meters.updateVuNeedle (dt, audioRunning, stageThree);
+    meters.updateFaderCap();
 
     lcd->updateLcd (stageThree);
 
@@ -478,10 +474,8 @@ void TarnwickEditor::animationTick()
     plateStack.plate (0).setLit (litScorch, stageThreeEffects.scorchLevel());
     plateStack.plate (0).setLit (litS3Lamp, stageThreeEffects.lampLevel());
 
-    busy = stageThree || plateStack.isMoving() || creature.isMoving()
-           || plateStack.plate (2).litLevel (litGateLed) > 0.0f || lcd->isLit() || (audioRunning && hasVuMeter())
-           || grAngle != design.layoutNumber ("grNeedleAngles", 0)
-           || (audioRunning && isOn (processor.parameters, "comp_in"));
+    busy = stageThree || plateStack.isMoving() || creature.isMoving() || meters.isMoving() || lcd->isLit()
+           || (audioRunning && meters.hasVuMeter()) || (audioRunning && isOn (processor.parameters, "comp_in"));
 }
 
 void TarnwickEditor::updateLitItems()
@@ -511,11 +505,6 @@ bool TarnwickEditor::isStageThree() const
     return juce::roundToInt (stage) == 2 && isOn (state, "drive_in");
 }
 
-bool TarnwickEditor::hasVuMeter() const
-{
-    return design.hasLayoutRect ("vuNeedlePivot") && design.hasLayoutRect ("vuWindow");
-}
-
 //==============================================================================
 void TarnwickEditor::paint (juce::Graphics& g)
 {
@@ -524,4 +513,13 @@ void TarnwickEditor::paint (juce::Graphics& g)
     plateStack.paintDragShadow (g);
 
     lcd->paint (g);
+}
+
+// The cap, the smoke, the needles over both, and the sparks over everything.
+void TarnwickEditor::paintOverlay (juce::Graphics& g)
+{
+    meters.paintFaderCap (g);
+    stageThreeEffects.paintSmoke (g);
+    meters.paintNeedles (g);
+    stageThreeEffects.paintSparks (g);
 }

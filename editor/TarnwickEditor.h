@@ -1,11 +1,13 @@
 #pragma once
 
+#include "editor/Approach.h"
 #include "editor/AudioLiveness.h"
 #include "editor/Creature.h"
 #include "editor/DesignSpace.h"
 #include "editor/FaceClock.h"
 #include "editor/FaceControls.h"
 #include "editor/LcdReadout.h"
+#include "editor/NeedleMeters.h"
 #include "editor/PlateStack.h"
 #include "editor/SectionPlate.h"
 #include "editor/StageThree.h"
@@ -70,15 +72,6 @@ public:
     void updateTimerRate();
     void updateLitItems();
     bool isStageThree() const;
-    bool hasVuMeter() const;
-
-    // The meters and the fader cap, advanced by the tick and drawn on the overlay.
-    void updateGateLed (float dt, bool audioRunning);
-    void updateGrNeedle (float dt, bool audioRunning);
-    void updateVuNeedle (float dt, bool audioRunning, bool stageThree);
-    void updateFaderCap();
-    juce::Rectangle<float> faderCapRect();
-    void drawNeedle (juce::Graphics& g, const juce::String& prefix, float angle);
 
     // What is drawn over the controls.
     void paintOverlay (juce::Graphics& g);
@@ -87,10 +80,6 @@ public:
 
     //==============================================================================
     DesignSpace design;
-
-    float vuAngle = 0.0f;
-    float vuVelocity = 0.0f;
-    float vuDrawnAngle = 1.0e9f; // above 1e8: the needle was never updated
 
     bool toysRunning = false;
     tarnwick::TarnwickProcessor& processor;
@@ -126,12 +115,6 @@ public:
     AudioLiveness audioLiveness;
     bool busy = true;
 
-    // The meters.
-    float gateLedLevel = 0.0f;
-    float grAngle = 0.0f;
-    float grDrawnAngle = 0.0f;
-    float faderCapPos = -1.0f; // below 0: not yet placed
-
     // The creature and stage 3 draw their chance from one source, the creature first.
     juce::Random animRandom;
     Creature creature;
@@ -144,8 +127,8 @@ private:
     // Made once the controls it shows exist.
     std::unique_ptr<LcdReadout> lcd;
 
+    // The needles, the gate LED and the fader cap.
+    NeedleMeters meters;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickEditor)
 };
-
-// The one-pole step that the glides and the needles share.
-float approach (float current, float target, float dt, float tau);

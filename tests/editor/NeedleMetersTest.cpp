@@ -1,7 +1,16 @@
 #include "FaceFixture.h"
+#include "WindowImage.h"
+#include "editor/AudioLiveness.h"
+#include "editor/LayoutDefaults.h"
+#include "editor/NeedleMeters.h"
+#include "resources/ResourceTable.h"
 
 #include <gtest/gtest.h>
+
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -9,10 +18,60 @@ namespace
 constexpr float grRest = -71.8f, grFull = 71.6f;
 constexpr float vuRest = -72.7f, vuMinus20 = -68.7f, vuZero = 36.6f, vuPlus3 = 70.9f;
 
-// A face on screen whose processor's published meters the test sets by hand, one block at a time.
-struct MeterFace : facetest::Face
+using LayoutEdit = std::function<void (juce::DynamicObject& layout)>;
+
+// The face's own art document, its layout changed by the edit, as the only configuration.
+struct Layout
 {
-    MeterFace() { show(); }
+    explicit Layout (const LayoutEdit& edit)
+    {
+        int size = 0;
+        const auto* data = lookupResource ("art_json", size);
+        auto document = juce::JSON::parse (juce::String::fromUTF8 (data, size));
+
+        if (auto* layout = document["layout"].getDynamicObject(); layout != nullptr && edit)
+            edit (*layout);
+
+        const auto text = juce::JSON::toString (document).toStdString();
+        bundle.config.addDocument (text.data(), static_cast<int> (text.size()));
+    }
+
+    ostrel::ArtBundle bundle;
+};
+
+// Paints the needles on white, so that what they draw shows dark.
+struct MeterCanvas : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::white);
+
+        if (meters != nullptr)
+            meters->paintNeedles (g);
+    }
+
+    const NeedleMeters* meters = nullptr;
+};
+
+// The meters alone over the face's layout at 1:1, reading a processor's published meters and its
+// parameters, and ticked as the face ticks them: audio counts as running as the face's rule has it.
+struct Meters
+{
+    explicit Meters (const LayoutEdit& edit = {}) : layout (edit)
+    {
+        canvas.setSize (634, 840);
+        canvas.setVisible (true);
+        canvas.meters = &meters;
+        design.place ({ 0, 0, 634, 840 }, 1.0f);
+        fader.setRange (0.0, 1.0);
+        setParameter ("comp_in", 1.0f);
+    }
+
+    void setParameter (const juce::String& id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
 
     void publish (float compDb, float gateDb, float meanSquare)
     {
@@ -21,41 +80,61 @@ struct MeterFace : facetest::Face
         processor.outputMeanSquare.store (meanSquare);
     }
 
+    // One tick of the face's meters, in the face's order.
+    void tick (double milliseconds, bool stageThree = false)
+    {
+        now += milliseconds;
+        const auto dt = static_cast<float> (milliseconds * 0.001);
+        const bool audio = liveness.update (processor.blockCounter.load(), now);
+        meters.updateGateLed (dt, audio);
+        meters.updateGrNeedle (dt, audio);
+        meters.updateVuNeedle (dt, audio, stageThree);
+        meters.updateFaderCap();
+    }
+
     // Ticks for that long, a new block arriving before every tick while audio plays.
-    void run (double milliseconds, double step, bool audio)
+    void run (double milliseconds, double step, bool audio, bool stageThree = false)
     {
         for (double t = 0.0; t < milliseconds - 1.0e-9; t += step)
         {
             if (audio)
                 processor.blockCounter.fetch_add (1);
 
-            tick (step);
+            tick (step, stageThree);
         }
     }
 
-    // Replaces the face's configuration by a copy whose layout lacks or changes one entry.
-    void editLayout (const juce::String& name, const juce::var& value)
-    {
-        for (auto& document : editor->artBundle.config.documents)
-        {
-            document = document.clone();
+    // The needles as a whole paint shows them.
+    juce::Image picture() { return canvas.createComponentSnapshot (canvas.getLocalBounds(), true, 1.0f); }
 
-            if (auto* layout = document.getProperty ("layout", {}).getDynamicObject())
-            {
-                if (value.isVoid())
-                    layout->removeProperty (name);
-                else
-                    layout->setProperty (name, value);
-            }
-        }
-    }
-
-    juce::Colour pixelAt (juce::Point<float> design)
-    {
-        editor->setSize (634, 840);
-        return snapshot().getPixelAt (juce::roundToInt (design.x), juce::roundToInt (design.y));
-    }
+    tarnwick::TarnwickProcessor processor;
+    Layout layout;
+    MeterCanvas canvas;
+    DesignSpace design { canvas, layout.bundle };
+    juce::Slider fader { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
+    NeedleMeters meters { design,
+                          processor.compGainReductionDb,
+                          processor.gateGainReductionDb,
+                          processor.outputMeanSquare,
+                          *processor.parameters.getRawParameterValue ("comp_in"),
+                          *processor.parameters.getParameter ("fader"),
+                          fader };
+    double now = 1000.0;
+    AudioLiveness liveness { processor.blockCounter.load() };
 };
+
+// Whether any pixel inside the design rectangle is dark.
+bool anyDarkIn (const juce::Image& image, juce::Rectangle<float> design)
+{
+    const auto area = design.getSmallestIntegerContainer().getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() < 0.5f)
+                return true;
+
+    return false;
+}
 
 TEST (NeedleMeters, VuNeedleSettlesWhereTheLevelLawPutsIt)
 {
@@ -83,15 +162,49 @@ TEST (NeedleMeters, VuNeedleSettlesWhereTheLevelLawPutsIt)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        MeterFace face;
-        face.setParameter ("drive_in", c.stageThreeOn ? 1.0f : 0.0f);
-        face.setParameter ("drive_stage", c.stageThreeOn ? 2.0f : 0.0f);
-        face.publish (0.0f, 0.0f, c.meanSquare);
-        face.run (3000.0, 1000.0 / 30.0, c.audio);
+        Meters m;
+        m.publish (0.0f, 0.0f, c.meanSquare);
+        m.run (3000.0, 1000.0 / 30.0, c.audio, c.stageThreeOn);
 
-        EXPECT_NEAR (face.editor->vuAngle, c.expected, c.tolerance);
-        EXPECT_GT (face.editor->vuAngle, vuRest);
-        EXPECT_LE (face.editor->vuAngle, fullScale);
+        EXPECT_NEAR (m.meters.vuAngle(), c.expected, c.tolerance);
+        EXPECT_GT (m.meters.vuAngle(), vuRest);
+        EXPECT_LE (m.meters.vuAngle(), fullScale);
+    }
+}
+
+// A mass on a spring integrated in small steps: ticks of 15, 30 and 60 Hz trace one path.
+TEST (NeedleMeters, VuNeedleSwingsAlikeAtEveryTickRate)
+{
+    const float zeroVu = std::pow (10.0f, -1.8f);
+
+    // Each rate's angle at every 15th of a second: out to 0 VU for a second, then back.
+    const auto path = [zeroVu] (int hertz)
+    {
+        Meters m;
+        std::vector<float> angles;
+        const int perSample = hertz / 15;
+        const double step = 1000.0 / hertz;
+
+        for (int k = 0; k < 30; ++k)
+        {
+            m.publish (0.0f, 0.0f, k < 15 ? zeroVu : 0.0f);
+            m.run (step * perSample, step, true);
+            angles.push_back (m.meters.vuAngle());
+        }
+
+        return angles;
+    };
+
+    const auto slow = path (15), middle = path (30), fast = path (60);
+    ASSERT_GT (slow[1], vuRest + 0.5f * (vuZero - vuRest)) << "the needle is on its way after two ticks";
+    ASSERT_LT (slow[1], vuZero) << "and not there yet";
+    ASSERT_LT (slow[16], vuZero - 0.5f * (vuZero - vuRest)) << "it falls back when the tone ends";
+
+    for (size_t k = 0; k < slow.size(); ++k)
+    {
+        SCOPED_TRACE (testing::Message() << "at " << (k + 1) * 1000 / 15 << " ms");
+        EXPECT_NEAR (middle[k], fast[k], 0.05f);
+        EXPECT_NEAR (slow[k], fast[k], 0.05f);
     }
 }
 
@@ -117,12 +230,13 @@ TEST (NeedleMeters, GainReductionReadsTheSquareRootOfTwentyDecibels)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        MeterFace face;
-        face.setParameter ("comp_in", c.compIn ? 1.0f : 0.0f);
-        face.publish (c.reductionDb, 0.0f, 0.0f);
-        face.run (3000.0, 1000.0 / 30.0, c.audio);
+        Meters m;
+        m.setParameter ("comp_in", c.compIn ? 1.0f : 0.0f);
+        m.publish (c.reductionDb, 0.0f, 0.0f);
+        m.run (3000.0, 1000.0 / 30.0, c.audio);
 
-        EXPECT_NEAR (face.editor->grAngle, c.expected, 1.0e-4f);
+        EXPECT_NEAR (m.meters.grAngle(), c.expected, 1.0e-4f);
+        EXPECT_EQ (m.meters.isMoving(), c.expected != grRest) << "a needle off its rest keeps the face ticking";
     }
 }
 
@@ -144,73 +258,181 @@ TEST (NeedleMeters, GainReductionSwingsOutFastAndFallsBackSlowly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        MeterFace face;
-        face.setParameter ("comp_in", 1.0f);
-        face.publish (c.fromDb, 0.0f, 0.0f);
-        face.run (2000.0, 5.0, true);
+        Meters m;
+        m.publish (c.fromDb, 0.0f, 0.0f);
+        m.run (2000.0, 5.0, true);
 
-        const float from = face.editor->grAngle;
+        const float from = m.meters.grAngle();
         const float to = grRest + std::sqrt (-c.toDb / 20.0f) * (grFull - grRest) * (c.switchOut ? 0.0f : 1.0f);
 
-        face.publish (c.toDb, 0.0f, 0.0f);
+        m.publish (c.toDb, 0.0f, 0.0f);
         if (c.switchOut)
-            face.setParameter ("comp_in", 0.0f);
+            m.setParameter ("comp_in", 0.0f);
 
-        face.run (c.tau, c.tau / 20.0, true);
-        EXPECT_NEAR (face.editor->grAngle, to + (from - to) * std::exp (-1.0f), 0.02f);
+        m.run (c.tau, c.tau / 20.0, true);
+        EXPECT_NEAR (m.meters.grAngle(), to + (from - to) * std::exp (-1.0f), 0.02f);
     }
 }
 
 TEST (NeedleMeters, GateLedLightsAtOnceAndFadesInEightyMilliseconds)
 {
-    MeterFace face;
-    auto& editor = *face.editor;
-    const auto led = [&editor] { return facetest::plateOf (editor, 2).litLevel ("gateLedLit"); };
+    Meters m;
+    EXPECT_FALSE (m.meters.isMoving());
 
-    face.publish (0.0f, -3.0f, 0.0f);
-    face.run (10.0, 10.0, true);
-    EXPECT_FLOAT_EQ (editor.gateLedLevel, 0.5f);
-    EXPECT_FLOAT_EQ (led(), 0.5f);
+    m.publish (0.0f, -3.0f, 0.0f);
+    m.run (10.0, 10.0, true);
+    EXPECT_FLOAT_EQ (m.meters.gateLedLevel(), 0.5f);
+    EXPECT_TRUE (m.meters.isMoving()) << "a lit LED keeps the face ticking";
 
-    face.publish (0.0f, -12.0f, 0.0f);
-    face.run (10.0, 10.0, true);
-    EXPECT_FLOAT_EQ (editor.gateLedLevel, 1.0f);
+    m.publish (0.0f, -12.0f, 0.0f);
+    m.run (10.0, 10.0, true);
+    EXPECT_FLOAT_EQ (m.meters.gateLedLevel(), 1.0f);
 
-    face.publish (0.0f, 0.0f, 0.0f);
-    face.run (80.0, 10.0, true);
-    EXPECT_NEAR (editor.gateLedLevel, std::exp (-1.0f), 1.0e-4f);
+    m.publish (0.0f, 0.0f, 0.0f);
+    m.run (80.0, 10.0, true);
+    EXPECT_NEAR (m.meters.gateLedLevel(), std::exp (-1.0f), 1.0e-4f);
 
-    face.run (400.0, 10.0, true);
-    EXPECT_EQ (editor.gateLedLevel, 0.0f);
-    EXPECT_EQ (led(), 0.0f);
+    m.run (400.0, 10.0, true);
+    EXPECT_EQ (m.meters.gateLedLevel(), 0.0f);
+    EXPECT_FALSE (m.meters.isMoving());
+}
+
+// Every move of a needle repaints its window: what the window keeps from frame to frame is what a
+// whole paint shows, and nothing else is repainted.
+TEST (NeedleMeters, RepaintWhatTheyMove)
+{
+    Meters m;
+    m.meters.updateFaderCap();
+    facetest::WindowImage window (m.canvas);
+    window.forget();
+    const auto meterWindows = m.design.artRect ("grWindow").getUnion (m.design.artRect ("vuWindow"));
+
+    const float readings[][3] = { { -20.0f, 0.0f, 1.0f }, { -5.0f, 0.0f, 0.01f }, { 0.0f, 0.0f, 0.0f } };
+
+    for (const auto& r : readings)
+    {
+        m.publish (r[0], r[1], r[2]);
+
+        for (int t = 0; t < 40; ++t)
+        {
+            m.run (1000.0 / 30.0, 1000.0 / 30.0, true);
+            const auto requested = window.requested().getBounds().toFloat();
+            ASSERT_TRUE (requested.isEmpty() || meterWindows.expanded (2.0f).contains (requested))
+                << requested.toString();
+            window.paintRequested();
+            ASSERT_TRUE (facetest::sameImages (window.picture, window.fullPaint())) << "tick " << t;
+        }
+    }
+}
+
+// A reading that is not a number, or infinite, is no reading: the meters do as they do when the
+// processor publishes none, and come back with the next real reading.
+TEST (NeedleMeters, ANonFiniteReadingCountsAsNoReading)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    const struct
+    {
+        const char* reading;
+        int index;
+    } readings[] = { { "comp gain reduction", 0 }, { "gate gain reduction", 1 }, { "output mean square", 2 } };
+
+    const float normal[3] = { -10.0f, -3.0f, 0.01f };
+
+    for (const auto& reading : readings)
+    {
+        for (const float bad : { nan, inf, -inf })
+        {
+            SCOPED_TRACE (testing::Message() << reading.reading << " of " << bad);
+            Meters m, twin;
+
+            // Both play for a while, then one tick has the bad reading where the twin has none.
+            for (auto* meters : { &m, &twin })
+            {
+                meters->publish (normal[0], normal[1], normal[2]);
+                meters->run (1000.0, 1000.0 / 30.0, true);
+            }
+
+            float withBad[3] = { normal[0], normal[1], normal[2] };
+            float withNone[3] = { normal[0], normal[1], normal[2] };
+            withBad[reading.index] = bad;
+            withNone[reading.index] = 0.0f;
+            m.publish (withBad[0], withBad[1], withBad[2]);
+            twin.publish (withNone[0], withNone[1], withNone[2]);
+
+            const auto expectAlike = [&m, &twin] (const char* when)
+            {
+                SCOPED_TRACE (when);
+                EXPECT_EQ (m.meters.grAngle(), twin.meters.grAngle());
+                EXPECT_EQ (m.meters.vuAngle(), twin.meters.vuAngle());
+                EXPECT_EQ (m.meters.gateLedLevel(), twin.meters.gateLedLevel());
+                EXPECT_EQ (m.meters.isMoving(), twin.meters.isMoving());
+            };
+
+            for (int t = 0; t < 3; ++t)
+            {
+                m.run (1000.0 / 30.0, 1000.0 / 30.0, true);
+                twin.run (1000.0 / 30.0, 1000.0 / 30.0, true);
+                expectAlike ("with the bad reading");
+            }
+
+            // Real readings again: the needles and the LED follow them.
+            for (auto* meters : { &m, &twin })
+            {
+                meters->publish (normal[0], normal[1], normal[2]);
+                meters->run (1000.0, 1000.0 / 30.0, true);
+            }
+            expectAlike ("with real readings again");
+            EXPECT_NEAR (m.meters.grAngle(), grRest + std::sqrt (0.5f) * (grFull - grRest), 1.0e-3f);
+            EXPECT_FLOAT_EQ (m.meters.gateLedLevel(), 0.5f);
+
+            // Silence: everything comes to rest and the face may tick slowly again.
+            m.publish (0.0f, 0.0f, 0.0f);
+            m.run (3000.0, 1000.0 / 30.0, true);
+            EXPECT_EQ (m.meters.grAngle(), grRest);
+            EXPECT_EQ (m.meters.gateLedLevel(), 0.0f);
+            EXPECT_FALSE (m.meters.isMoving());
+        }
+    }
+}
+
+TEST (NeedleMeters, VuNeedleOpensAtRest)
+{
+    Meters m;
+    EXPECT_EQ (m.meters.vuAngle(), vuRest);
+
+    // The first paint draws it where a minute of silence leaves it, but for the edge of a pixel
+    // or two (silence rests a hair above the stop).
+    const auto opened = m.picture();
+    m.run (60000.0, 1000.0 / 15.0, false);
+    const auto difference = facetest::differenceOf (opened, m.picture(), 4);
+    EXPECT_EQ (difference.pixels, 0) << difference.bounds.toString() << " by up to " << difference.largest;
 }
 
 TEST (NeedleMeters, NoVuNeedleWithoutItsPivotOrWindow)
 {
+    Meters whole;
+    const auto vuWindow = whole.design.artRect ("vuWindow");
+    ASSERT_TRUE (whole.meters.hasVuMeter());
+    ASSERT_TRUE (anyDarkIn (whole.picture(), vuWindow));
+
     for (const auto* missing : { "vuNeedlePivot", "vuWindow" })
     {
         SCOPED_TRACE (missing);
-        MeterFace face;
-        const auto window = face.editor->design.artRect ("vuWindow");
-        const auto before = face.snapshot().getClippedImage (window.toNearestInt());
+        Meters m ([missing] (juce::DynamicObject& layout) { layout.removeProperty (missing); });
+        m.meters.updateFaderCap();
+        facetest::WindowImage window (m.canvas);
+        window.forget();
+        EXPECT_FALSE (m.meters.hasVuMeter());
 
-        face.editLayout (missing, {});
-        ASSERT_FALSE (face.editor->hasVuMeter());
+        // Full scale moves nothing and repaints nothing there, and no needle is drawn.
+        m.publish (0.0f, 0.0f, 1.0f);
+        m.run (1000.0, 1000.0 / 30.0, true);
 
-        face.publish (0.0f, 0.0f, 1.0f);
-        face.run (1000.0, 1000.0 / 30.0, true);
-
-        // Never updated, so never repainted, and not drawn.
-        EXPECT_EQ (face.editor->vuDrawnAngle, 1.0e9f);
-        EXPECT_EQ (face.editor->vuAngle, 0.0f);
-
-        const auto after = face.snapshot().getClippedImage (window.toNearestInt());
-        bool changed = false;
-        for (int y = 0; y < after.getHeight(); ++y)
-            for (int x = 0; x < after.getWidth(); ++x)
-                changed = changed || after.getPixelAt (x, y) != before.getPixelAt (x, y);
-
-        EXPECT_TRUE (changed) << "the needle drawn at its initial angle is gone";
+        EXPECT_TRUE (window.requested().isEmpty()) << window.requested().getBounds().toString();
+        EXPECT_FALSE (anyDarkIn (m.picture(), vuWindow));
+        EXPECT_TRUE (anyDarkIn (m.picture(), m.design.artRect ("grWindow"))) << "the other needle stays";
     }
 }
 
@@ -232,100 +454,179 @@ TEST (NeedleMeters, HubFollowsItsLayoutEntry)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        MeterFace face;
-        face.editLayout ("grNeedleHub", c.entry);
-        const juce::Point<float> pivot (305.16f, 139.26f - c.probeAbove);
+        Meters m (
+            [&c] (juce::DynamicObject& layout)
+            {
+                if (c.entry.isVoid())
+                    layout.removeProperty ("grNeedleHub");
+                else
+                    layout.setProperty ("grNeedleHub", c.entry);
+            });
 
-        EXPECT_EQ (face.pixelAt (pivot).getBrightness() < 0.15f, c.dark) << face.pixelAt (pivot).toDisplayString (true);
+        const auto pixel = m.picture().getPixelAt (305, juce::roundToInt (139.26f - c.probeAbove));
+        EXPECT_EQ (pixel.getBrightness() < 0.15f, c.dark) << pixel.toDisplayString (true);
     }
 }
 
-TEST (NeedleMeters, FaderCapSlidesAlongItsTravelAndNoFurther)
+// The cap rides the travel from its bottom (0) to its top (1): at the parameter's position, or at
+// the slider's own while the slider has the keyboard or the mouse.
+TEST (NeedleMeters, FaderCapSlidesAlongItsTravel)
 {
     // The cap art's top is 36.54 px above its centre; the travel runs from y 812.01 up to 713.24.
     const float capAboveCentre = 739.89f - 703.35f;
     const float bottom = 812.01f, top = 713.24f;
 
-    const struct
+    Meters m;
+    const auto centreY = [&m, capAboveCentre]
     {
-        float position, centreY;
-    } cases[] = {
-        { -0.5f, bottom }, { 0.0f, bottom }, { 0.5f, 0.5f * (bottom + top) }, { 1.0f, top }, { 1.7f, top },
-    };
-
-    MeterFace face;
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.position);
-        face.editor->faderCapPos = c.position;
-        const auto cap = face.editor->faderCapRect();
-        EXPECT_NEAR (cap.getY() + capAboveCentre, c.centreY, 1.0e-3f);
+        const auto cap = m.meters.faderCapRect();
         EXPECT_FLOAT_EQ (cap.getX(), 14.04f);
         EXPECT_FLOAT_EQ (cap.getHeight(), 73.08f);
-    }
-
-    // The tick, and a value change between ticks, place it at the parameter's position.
-    face.tick (33.0);
-    EXPECT_FLOAT_EQ (face.editor->faderCapPos, 0.75f);
-    face.editor->fader.setValue (0.25, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (face.editor->faderCapPos, 0.25f);
-}
-
-// Audio counts as stopped only after six stale ticks and 300 ms without a block. The GR needle
-// sits exactly at full scale while the meters are live and starts to fall when they are not.
-TEST (NeedleMeters, AudioCountsAsStoppedAfterSixTicksAndThreeHundredMilliseconds)
-{
-    const struct
-    {
-        double tickMs;
-        int staleTicks;
-        bool live;
-    } cases[] = {
-        { 16.0, 7, true },   // 112 ms: large host buffers still count as playing
-        { 16.0, 18, true },  // 288 ms
-        { 16.0, 19, false }, // 304 ms
-        { 33.0, 9, true },   // 297 ms
-        { 33.0, 10, false }, // 330 ms
-        { 100.0, 4, true },  // 400 ms, but only four ticks
-        { 100.0, 6, true },  { 100.0, 7, false },
+        return cap.getY() + capAboveCentre;
     };
 
-    for (const auto& c : cases)
+    EXPECT_NEAR (centreY(), bottom, 1.0e-3f) << "not yet placed";
+
+    for (const float position : { 0.0f, 0.5f, 1.0f, 0.75f })
     {
-        SCOPED_TRACE (juce::String (c.staleTicks) + " ticks of " + juce::String (c.tickMs) + " ms");
-        MeterFace face;
-        face.setParameter ("comp_in", 1.0f);
-        face.publish (-20.0f, 0.0f, 0.0f);
-        face.run (1000.0, c.tickMs, true);
-        const float full = face.editor->grAngle;
-        ASSERT_NEAR (full, grFull, 1.0e-4f);
+        SCOPED_TRACE (position);
+        m.setParameter ("fader", position);
+        m.meters.updateFaderCap();
+        EXPECT_NEAR (centreY(), bottom + (top - bottom) * position, 1.0e-3f);
+    }
 
-        face.run (c.tickMs * c.staleTicks, c.tickMs, false);
-        EXPECT_EQ (face.editor->grAngle == full, c.live);
+    // The slider alone moves it only while it has the keyboard.
+    facetest::forgiveXErrors();
+    m.fader.setBounds (0, 0, 40, 200);
+    m.fader.setWantsKeyboardFocus (true);
+    m.fader.addToDesktop (0);
+    m.fader.setVisible (true);
+    m.fader.setValue (0.25, juce::dontSendNotification);
+    m.meters.updateFaderCap();
+    EXPECT_NEAR (centreY(), bottom + (top - bottom) * 0.75f, 1.0e-3f);
 
-        // One new block wakes the meters at once.
-        const float fallen = face.editor->grAngle;
-        face.run (c.tickMs, c.tickMs, true);
-        if (c.live)
-            EXPECT_EQ (face.editor->grAngle, full);
-        else
-            EXPECT_GT (face.editor->grAngle, fallen);
+    m.fader.grabKeyboardFocus();
+    ASSERT_TRUE (m.fader.hasKeyboardFocus (false));
+    m.meters.updateFaderCap();
+    EXPECT_NEAR (centreY(), bottom + (top - bottom) * 0.25f, 1.0e-3f);
+    m.fader.removeFromDesktop();
+}
+
+//==============================================================================
+// The face: its meters read its processor, the Gate plate shows the LED, the overlay draws the cap.
+
+// A face on screen at 634 x 840, whose processor's published meters the test sets by hand.
+struct MeterFace : facetest::Face
+{
+    MeterFace()
+    {
+        show();
+        editor->setSize (634, 840);
+    }
+
+    void publish (float compDb, float gateDb, float meanSquare)
+    {
+        processor.compGainReductionDb.store (compDb);
+        processor.gateGainReductionDb.store (gateDb);
+        processor.outputMeanSquare.store (meanSquare);
+    }
+
+    void run (double milliseconds, double step, bool audio)
+    {
+        for (double t = 0.0; t < milliseconds - 1.0e-9; t += step)
+        {
+            if (audio)
+                processor.blockCounter.fetch_add (1);
+
+            tick (step);
+        }
+    }
+
+    juce::Image area (const char* name) { return area (design (name)); }
+
+    juce::Image area (juce::Rectangle<float> design)
+    {
+        return snapshot().getClippedImage (design.toNearestInt().getIntersection (editor->getLocalBounds()));
+    }
+
+    // Closes the face and opens it anew on the same processor, clock and seed.
+    void reopen()
+    {
+        editor.reset();
+        editor = std::make_unique<TarnwickEditor> (processor, clock, juce::int64 { 1234 });
+        show();
+        editor->setSize (634, 840);
+    }
+
+    static juce::Rectangle<float> design (const char* name)
+    {
+        for (const auto& entry : layoutDefaults)
+            if (juce::String (entry.name) == name)
+                return { entry.x, entry.y, entry.w, entry.h };
+
+        return {};
+    }
+};
+
+TEST (NeedleMeters, TheFaceShowsTheGateLedOnTheGatePlate)
+{
+    MeterFace face;
+    const auto dark = face.area ("gateLedLit");
+
+    face.publish (0.0f, -12.0f, 0.0f);
+    face.run (100.0, 1000.0 / 30.0, true);
+    EXPECT_FALSE (facetest::sameImages (face.area ("gateLedLit"), dark)) << "lit";
+
+    face.publish (0.0f, 0.0f, 0.0f);
+    face.run (1000.0, 1000.0 / 30.0, true);
+    EXPECT_TRUE (facetest::sameImages (face.area ("gateLedLit"), dark)) << "dark again";
+}
+
+TEST (NeedleMeters, TheFaceOpensWithItsVuNeedleAtRest)
+{
+    MeterFace face;
+    const auto opened = face.area ("vuWindow");
+    face.run (2000.0, 1000.0 / 30.0, false);
+    const auto difference = facetest::differenceOf (face.area ("vuWindow"), opened, 4);
+    EXPECT_EQ (difference.pixels, 0) << difference.bounds.toString() << " by up to " << difference.largest;
+}
+
+// Wherever the fader is moved to, the cap is drawn as on a face opened there.
+TEST (NeedleMeters, TheFaceDrawsTheCapAtTheFader)
+{
+    // The cap's whole travel, and the slot around it.
+    const juce::Rectangle<float> travel { 0.0f, 660.0f, 90.0f, 180.0f };
+
+    for (const float position : { 0.0f, 0.25f, 1.0f })
+    {
+        SCOPED_TRACE (position);
+        MeterFace opened;
+        opened.setParameter ("fader", position);
+        opened.reopen();
+        const auto expected = opened.area (travel);
+
+        MeterFace moved;
+        ASSERT_FALSE (facetest::sameImages (moved.area (travel), expected));
+        moved.setParameter ("fader", position);
+        EXPECT_TRUE (facetest::sameImages (moved.area (travel), expected)) << "at once, between ticks";
+        moved.tick (33.0);
+        EXPECT_TRUE (facetest::sameImages (moved.area (travel), expected)) << "after a tick";
     }
 }
 
 // The processor playing a steady 1 kHz tone into a compressor that is working hard, in blocks
-// of the host's size, while the face ticks at its own pace on the test clock.
-struct PlayingFace : MeterFace
+// of the host's size, while the meters tick at their own pace.
+template <typename Bench>
+struct Playing : Bench
 {
-    PlayingFace (double rate, int blockSize) : sampleRate (rate), buffer (2, blockSize)
+    Playing (double rate, int blockSize) : sampleRate (rate), buffer (2, blockSize)
     {
-        setParameter ("comp_in", 1.0f);
-        setParameter ("comp_thr", -30.0f);
-        setParameter ("comp_ratio", 4.0f);
-        setParameter ("comp_auto", 0.0f);
-        processor.setRateAndBufferSizeDetails (rate, blockSize);
-        processor.prepareToPlay (rate, blockSize);
+        this->setParameter ("comp_in", 1.0f);
+        this->setParameter ("comp_thr", -30.0f);
+        this->setParameter ("comp_ratio", 4.0f);
+        this->setParameter ("comp_auto", 0.0f);
+        this->processor.setRateAndBufferSizeDetails (rate, blockSize);
+        this->processor.prepareToPlay (rate, blockSize);
     }
 
     void processOneBlock()
@@ -339,7 +640,7 @@ struct PlayingFace : MeterFace
             buffer.setSample (1, i, x);
         }
 
-        processor.processBlock (buffer, midi);
+        this->processor.processBlock (buffer, midi);
     }
 
     // Blocks arrive at their real pace between ticks of the given step.
@@ -355,7 +656,7 @@ struct PlayingFace : MeterFace
                 nextBlockMs += blockMs;
             }
 
-            tick (tickMs);
+            this->tick (tickMs);
 
             if (afterTick)
                 afterTick();
@@ -364,14 +665,15 @@ struct PlayingFace : MeterFace
 
     float grTarget() const
     {
-        const float r = juce::jlimit (0.0f, 20.0f, -processor.compGainReductionDb.load());
+        const float r = juce::jlimit (0.0f, 20.0f, -this->processor.compGainReductionDb.load());
         return grRest + std::sqrt (r / 20.0f) * (grFull - grRest);
     }
 
     float vuTarget() const
     {
-        const float level = std::min (6.0f, 10.0f * std::log10 (std::max (1.0e-12f, processor.outputMeanSquare.load()))
-                                                + 18.0f);
+        const float level = std::min (6.0f,
+                                      10.0f * std::log10 (std::max (1.0e-12f, this->processor.outputMeanSquare.load()))
+                                          + 18.0f);
         const float a = std::pow (10.0f, level / 20.0f);
         return a <= 0.1f   ? vuRest + a / 0.1f * (vuMinus20 - vuRest)
                : a <= 1.0f ? vuMinus20 + (a - 0.1f) / 0.9f * (vuZero - vuMinus20)
@@ -387,46 +689,62 @@ struct PlayingFace : MeterFace
 
 TEST (NeedleMeters, ReadTheProcessorPlayingAToneIntoTheCompressor)
 {
-    PlayingFace face (48000.0, 480);
-    face.play (2000.0, 1000.0 / 30.0);
+    Playing<Meters> m (48000.0, 480);
+    m.play (2000.0, 1000.0 / 30.0);
 
     // A -9 dBFS RMS tone some 20 dB over a 4:1 threshold: about 15 dB of reduction, and the
     // VU up on the scale.
-    const float reduction = -face.processor.compGainReductionDb.load();
+    const float reduction = -m.processor.compGainReductionDb.load();
     EXPECT_GT (reduction, 10.0f);
     EXPECT_LT (reduction, 20.0f);
-    EXPECT_NEAR (face.editor->grAngle, face.grTarget(), 0.5f);
-    EXPECT_GT (face.editor->grAngle, grRest + 0.7f * (grFull - grRest));
+    EXPECT_NEAR (m.meters.grAngle(), m.grTarget(), 0.5f);
+    EXPECT_GT (m.meters.grAngle(), grRest + 0.7f * (grFull - grRest));
 
-    EXPECT_GT (face.processor.outputMeanSquare.load(), 0.0f);
-    EXPECT_NEAR (face.editor->vuAngle, face.vuTarget(), 0.5f);
-    EXPECT_GT (face.editor->vuAngle, vuMinus20);
+    EXPECT_GT (m.processor.outputMeanSquare.load(), 0.0f);
+    EXPECT_NEAR (m.meters.vuAngle(), m.vuTarget(), 0.5f);
+    EXPECT_GT (m.meters.vuAngle(), vuMinus20);
 
     // The transport stops: both needles fall back to rest.
+    m.run (3000.0, 1000.0 / 30.0, false);
+    EXPECT_EQ (m.meters.grAngle(), grRest);
+    EXPECT_NEAR (m.meters.vuAngle(), vuRest, 0.01f);
+}
+
+// The same on the face: both needles swing while the tone plays and the GR needle is back at
+// rest, pixel for pixel, once the transport stops.
+TEST (NeedleMeters, TheFaceNeedlesFollowItsProcessor)
+{
+    Playing<MeterFace> face (48000.0, 480);
+    const auto gr = face.area ("grWindow");
+    const auto vu = face.area ("vuWindow");
+
+    face.play (2000.0, 1000.0 / 30.0);
+    EXPECT_FALSE (facetest::sameImages (face.area ("grWindow"), gr));
+    EXPECT_FALSE (facetest::sameImages (face.area ("vuWindow"), vu));
+
     face.run (3000.0, 1000.0 / 30.0, false);
-    EXPECT_EQ (face.editor->grAngle, grRest);
-    EXPECT_NEAR (face.editor->vuAngle, vuRest, 0.01f);
+    EXPECT_TRUE (facetest::sameImages (face.area ("grWindow"), gr));
 }
 
 // 8192 samples at 44.1 kHz arrive every 186 ms, eleven ticks apart at 60 Hz; between blocks the
 // needles must hold, not drop to rest and jump back.
 TEST (NeedleMeters, StayLiveBetweenLargeHostBlocks)
 {
-    PlayingFace face (44100.0, 8192);
-    face.play (1500.0, 16.0);
+    Playing<Meters> m (44100.0, 8192);
+    m.play (1500.0, 16.0);
 
-    const float gr = face.editor->grAngle;
-    const float vu = face.editor->vuAngle;
+    const float gr = m.meters.grAngle();
+    const float vu = m.meters.vuAngle();
     ASSERT_GT (gr, grRest + 0.7f * (grFull - grRest));
     ASSERT_GT (vu, vuMinus20);
 
     float lowestGr = gr, lowestVu = vu;
-    face.play (3000.0, 16.0,
-               [&]
-               {
-                   lowestGr = std::min (lowestGr, face.editor->grAngle);
-                   lowestVu = std::min (lowestVu, face.editor->vuAngle);
-               });
+    m.play (3000.0, 16.0,
+            [&]
+            {
+                lowestGr = std::min (lowestGr, m.meters.grAngle());
+                lowestVu = std::min (lowestVu, m.meters.vuAngle());
+            });
 
     EXPECT_GT (lowestGr, gr - 1.0f);
     EXPECT_GT (lowestVu, vu - 1.0f);
