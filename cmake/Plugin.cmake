@@ -67,5 +67,5 @@ set(TARNWICK_ARTEFACTS "${CMAKE_BINARY_DIR}/Tarnwick_artefacts/$<CONFIG>")
 # Runs after JUCE has written the bundle's TTL files (its own post-build step comes first).
 add_custom_command(TARGET Tarnwick_LV2 POST_BUILD
     COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tools/fix-lv2-ttl"
-            "$<TARGET_FILE_DIR:Tarnwick_LV2>/dsp.ttl"
+            "$<TARGET_FILE_DIR:Tarnwick_LV2>/dsp.ttl" "$<TARGET_FILE_DIR:Tarnwick_LV2>/manifest.ttl"
     VERBATIM)
