@@ -24,8 +24,11 @@ juce_add_plugin(Tarnwick
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 # Every JUCE setting in one place. Debian's JUCE links the system's zlib, libpng and libjpeg
-# and ships no FLAC or Ogg code; nothing here reads those formats anyway.
+# and ships no FLAC or Ogg code; nothing here reads those formats anyway. JACK (and PipeWire's
+# JACK) is offered beside ALSA in the standalone's audio settings; JUCE opens libjack at run
+# time, so the app starts where no JACK is installed.
 set(TARNWICK_JUCE_DEFINITIONS
+    JUCE_JACK=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_USE_FLAC=0

@@ -46,6 +46,6 @@ use_own_display() {
   fi
   openbox --sm-disable >"$session_dir/openbox.log" 2>&1 &
   session_pids+=($!)
-  wait_for 15 sh -c 'xprop -root _NET_SUPPORTING_WMCHECK | grep -q "window id"' \
+  wait_for 15 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
     || { echo "openbox did not start:"; cat "$session_dir/openbox.log"; exit 1; }
 }
