@@ -42,7 +42,7 @@ use_own_display() {
   command -v xvfb-run >/dev/null && command -v openbox >/dev/null || { echo "xvfb-run or openbox is missing"; exit 77; }
   if [ -z "${TARNWICK_OWN_DISPLAY:-}" ]; then
     rm -rf "$session_dir"
-    exec env TARNWICK_OWN_DISPLAY=1 xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$0" "$@"
+    exec env TARNWICK_OWN_DISPLAY=1 xvfb-run -a -s "-screen 0 2000x1800x24 -nolisten tcp" "$0" "$@"
   fi
   openbox --sm-disable >"$session_dir/openbox.log" 2>&1 &
   session_pids+=($!)
