@@ -37,13 +37,21 @@ start_jack() {
 
 # A display of our own with openbox managing its windows: the window manager must not touch the
 # windows of other tests on a shared display. Call first thing: the check runs itself again
-# under xvfb-run on a free display number.
+# under xvfb-run on a free display number. Two checks starting together may both pick the same
+# number, and one of them then finds no server there: it tries again with the next free one.
 use_own_display() {
   command -v xvfb-run >/dev/null && command -v openbox >/dev/null || { echo "xvfb-run or openbox is missing"; exit 77; }
   if [ -z "${TARNWICK_OWN_DISPLAY:-}" ]; then
-    rm -rf "$session_dir"
-    exec env TARNWICK_OWN_DISPLAY=1 xvfb-run -a -s "-screen 0 2000x1800x24 -nolisten tcp" "$0" "$@"
+    local status
+    for _ in 1 2 3 4 5; do
+      status=0
+      env TARNWICK_OWN_DISPLAY=1 xvfb-run -a -s "-screen 0 2000x1800x24 -nolisten tcp" "$0" "$@" || status=$?
+      [ "$status" -eq 75 ] || exit "$status"
+    done
+    echo "found no free display"
+    exit 1
   fi
+  wait_for 10 xdpyinfo || exit 75
   openbox --sm-disable >"$session_dir/openbox.log" 2>&1 &
   session_pids+=($!)
   wait_for 15 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
