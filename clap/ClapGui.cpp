@@ -6,12 +6,11 @@
 // event loop.
 
 const clapabi::PluginGui ClapPlugin::guiExtension {
-    [] (const clapabi::Plugin* p, const char* api, bool isFloating)
-    {
-        auto& self = from (p);
-        return api != nullptr && std::strcmp (api, clapabi::windowApiX11) == 0 && ! isFloating
-               && self.eventLoop != nullptr && self.eventLoop->isAttached();
-    },
+    // What the plug-in can embed, whatever this host lends: hosts (and their plug-in scanners)
+    // ask this once to decide whether the plug-in has a face at all. A host that cannot run the
+    // face's event loop is refused at create instead.
+    [] (const clapabi::Plugin*, const char* api, bool isFloating)
+    { return api != nullptr && std::strcmp (api, clapabi::windowApiX11) == 0 && ! isFloating; },
     [] (const clapabi::Plugin*, const char** api, bool* isFloating)
     {
         if (api == nullptr || isFloating == nullptr)
@@ -110,6 +109,11 @@ const clapabi::PluginPosixFdSupport ClapPlugin::fdExtension {
 bool ClapPlugin::createEditor (const char* api, bool isFloating)
 {
     if (editor != nullptr || ! guiExtension.isApiSupported (&clapPlugin, api, isFloating) || ! processor->hasEditor())
+        return false;
+
+    // Without the host's timer JUCE's messages would never be dispatched: the face would
+    // neither paint nor answer, so none is made.
+    if (eventLoop == nullptr || ! eventLoop->isAttached())
         return false;
 
     // The editor's own resizing (its corner, say) is passed on; the host sizes its window.

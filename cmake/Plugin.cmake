@@ -24,8 +24,11 @@ juce_add_plugin(Tarnwick
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 # Every JUCE setting in one place. Debian's JUCE links the system's zlib, libpng and libjpeg
-# and ships no FLAC or Ogg code; nothing here reads those formats anyway.
+# and ships no FLAC or Ogg code; nothing here reads those formats anyway. JACK (and PipeWire's
+# JACK) is offered beside ALSA in the standalone's audio settings; JUCE opens libjack at run
+# time, so the app starts where no JACK is installed.
 set(TARNWICK_JUCE_DEFINITIONS
+    JUCE_JACK=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_USE_FLAC=0
@@ -67,5 +70,5 @@ set(TARNWICK_ARTEFACTS "${CMAKE_BINARY_DIR}/Tarnwick_artefacts/$<CONFIG>")
 # Runs after JUCE has written the bundle's TTL files (its own post-build step comes first).
 add_custom_command(TARGET Tarnwick_LV2 POST_BUILD
     COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tools/fix-lv2-ttl"
-            "$<TARGET_FILE_DIR:Tarnwick_LV2>/dsp.ttl"
+            "$<TARGET_FILE_DIR:Tarnwick_LV2>/dsp.ttl" "$<TARGET_FILE_DIR:Tarnwick_LV2>/manifest.ttl"
     VERBATIM)

@@ -41,6 +41,7 @@ EditorBase::EditorBase (juce::AudioProcessor& owner, int width, int height)
 
 EditorBase::~EditorBase()
 {
+    hostWindow.reset();
     setLookAndFeel (nullptr);
 }
 
@@ -138,6 +139,16 @@ void EditorBase::resized()
     }
 
     layoutContent (contentRect());
+
+    if (hostWindow != nullptr)
+        hostWindow->editorResized();
+}
+
+void EditorBase::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+    if (hostWindow != nullptr)
+        hostWindow->editorMoved();
 }
 
 void EditorBase::paint (juce::Graphics& g)
@@ -238,6 +249,10 @@ void EditorBase::setupResizable()
 {
     setResizable (true, true);
     setResizeLimits (designWidth, designHeight, maximumSide, maximumSide);
+
+    // JUCE's LV2 client embeds the editor in a wrapper whose window it marks as fixed-size.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2 && hostWindow == nullptr)
+        hostWindow = std::make_unique<EmbeddedHostWindow> (*this, designWidth, designHeight, maximumSide);
     setSize (designWidth, designHeight);
 }
 

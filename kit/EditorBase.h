@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ArtBundle.h"
+#include "kit/EmbeddedHostWindow.h"
 #include "kit/LookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -56,6 +57,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     // The face's own layout, called at the end of every resize with the content rectangle.
     virtual void layoutContent (juce::Rectangle<int> content);
@@ -67,6 +69,7 @@ public:
     float designScale() const;
 
     // Resizable by host and corner between the design size and 6000 x 6000; sized to the design.
+    // Inside an LV2 host the host's window is kept in step (EmbeddedHostWindow).
     void setupResizable();
 
     juce::Rectangle<int> contentRect() const;
@@ -85,6 +88,7 @@ private:
 
     std::unique_ptr<AboutPanel> aboutPanel;
     std::shared_ptr<ArtStoreCache> storeCache;
+    std::unique_ptr<EmbeddedHostWindow> hostWindow;
 
 public:
     ArtBundle artBundle;

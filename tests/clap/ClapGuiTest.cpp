@@ -247,13 +247,47 @@ INSTANTIATE_TEST_SUITE_P (HostLoops, ClapGui, ::testing::Values (true, false),
                           [] (const auto& loop)
                           { return loop.param ? std::string ("TimersAndFds") : std::string ("TimersOnly"); });
 
-TEST (ClapGuiWithoutLoop, NoEditorWithoutTheHostsTimers)
+// Hosts that lend the plug-in less than a timer: a plug-in scanner, say. The plug-in still says
+// which windows it can embed (the host lists its face from that), but refuses to make a face
+// whose messages nothing would dispatch, and leaves nothing of one behind.
+TEST (ClapGuiWithoutLoop, SaysWhatItSupportsButMakesNoEditorWithoutTheHostsTimer)
 {
+    const struct
+    {
+        const char* name;
+        bool timers, fds;
+    } hosts[] = { { "neither", false, false }, { "descriptors only", false, true } };
+
     FactoryScope scope;
+    for (const auto& lent : hosts)
+    {
+        SCOPED_TRACE (lent.name);
+        TestHost host;
+        host.lendsTimers = lent.timers;
+        host.lendsFds = lent.fds;
+        {
+            PluginInstance instance (scope.factory(), host);
+            ASSERT_NE (instance.gui, nullptr);
+            EXPECT_TRUE (instance.gui->isApiSupported (instance.plugin, "x11", false));
+            EXPECT_FALSE (instance.gui->isApiSupported (instance.plugin, "x11", true));
+            EXPECT_FALSE (instance.gui->isApiSupported (instance.plugin, "wayland", false));
+            EXPECT_FALSE (instance.gui->isApiSupported (instance.plugin, nullptr, false));
+
+            for (int attempt = 0; attempt < 2; ++attempt)
+                EXPECT_FALSE (instance.gui->create (instance.plugin, "x11", false));
+            std::uint32_t width = 0, height = 0;
+            EXPECT_FALSE (instance.gui->getSize (instance.plugin, &width, &height)) << "no editor was kept";
+            EXPECT_FALSE (instance.gui->show (instance.plugin));
+            instance.gui->destroy (instance.plugin);
+            EXPECT_TRUE (host.timers.empty());
+            EXPECT_TRUE (host.fds.empty()) << "no descriptor is handed to a host that cannot run the loop";
+        }
+        EXPECT_TRUE (host.fds.empty());
+    }
+
+    // The same library then still gives a face to a host that runs its loop.
     TestHost host;
-    host.lendsTimers = false;
     PluginInstance instance (scope.factory(), host);
-    ASSERT_NE (instance.gui, nullptr);
-    EXPECT_FALSE (instance.gui->isApiSupported (instance.plugin, "x11", false));
-    EXPECT_FALSE (instance.gui->create (instance.plugin, "x11", false));
+    EXPECT_TRUE (instance.gui->create (instance.plugin, "x11", false));
+    instance.gui->destroy (instance.plugin);
 }
