@@ -28,7 +28,7 @@ bool isOn (const juce::AudioProcessorValueTreeState& state, const char* id)
 } // namespace
 
 //==============================================================================
-TarnwickEditor::Overlay::Overlay (TarnwickEditor& owner) : editor (&owner)
+TarnwickEditor::Overlay::Overlay (TarnwickEditor& owner) : editor (owner)
 {
     setInterceptsMouseClicks (false, false);
     setAccessible (false);
@@ -37,18 +37,7 @@ TarnwickEditor::Overlay::Overlay (TarnwickEditor& owner) : editor (&owner)
 
 void TarnwickEditor::Overlay::paint (juce::Graphics& g)
 {
-    editor->paintOverlay (g);
-}
-
-TarnwickEditor::Animator::~Animator()
-{
-    callback = nullptr;
-}
-
-void TarnwickEditor::Animator::timerCallback()
-{
-    if (callback)
-        callback();
+    editor.paintOverlay (g);
 }
 
 //==============================================================================
@@ -57,6 +46,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
                           faceHeight),
       design (*this, artBundle),
       processor (owner),
+      clockSource (clockToUse),
       overlay (*this),
       plateStack (design, clockToUse, *this, overlay, owner.parameters),
       inputKnob (owner.parameters, "input", "Input"),
@@ -85,11 +75,11 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
                              const auto& drive = plateStack.plate (0);
                              return drive.shownY() - drive.homeRect().getY();
                          }),
-      clockSource (clockToUse),
       meters (design, owner.compGainReductionDb, owner.gateGainReductionDb, owner.outputMeanSquare,
               *owner.parameters.getRawParameterValue ("comp_in"), *owner.parameters.getParameter ("fader"), fader)
 {
     auto& state = processor.parameters;
+
     // Knobs: art, no pop-up value (the LCD shows it), keyboard focus, and double-click or
     // Alt-click back to the parameter's default.
     const auto setupKnob =
@@ -328,7 +318,6 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
     lcd->updateLcd (isStageThree());
     meters.updateFaderCap();
 
-    animator.callback = [this] { animationTick(); };
     animator.startTimerHz (30);
 
     setupResizable();
@@ -412,19 +401,16 @@ void TarnwickEditor::parentHierarchyChanged()
     updateTimerRate();
 }
 
-// 60 Hz while something plays, 30 while anything moves or audio runs, 15 when idle, and a slow
-// poll of the rate alone while the face is hidden.
 void TarnwickEditor::updateTimerRate()
 {
     const bool showing = isShowing();
-    const bool fast = creature.isFast() || toysRunning;
-    const int interval = ! showing ? 500 : fast ? 1000 / 60 : busy ? 1000 / 30 : 1000 / 15;
+    const int interval = TickPace::intervalFor (showing, creature.isFast() || toysRunning, busy);
 
     if (interval == animator.getTimerInterval())
         return;
 
     if (showing)
-        lastTickMs = 0.0;
+        pace.restart();
 
     animator.startTimer (interval);
 }
@@ -436,12 +422,8 @@ void TarnwickEditor::animationTick()
     if (! isShowing())
         return;
 
-    // A first tick takes a frame's step; a stall advances 0.1 s at most.
     const double now = clockSource.nowMs();
-    const float dt = lastTickMs > 0.0 ? static_cast<float> (juce::jlimit (0.001, 0.1, (now - lastTickMs) * 0.001))
-                                      : 1.0f / 30.0f;
-    lastTickMs = now;
-    clock += dt;
+    const float dt = pace.step (now);
 
     const bool audioRunning = audioLiveness.update (processor.blockCounter.load (std::memory_order_relaxed), now);
 
@@ -469,8 +451,8 @@ void TarnwickEditor::animationTick()
     }
 
     creature.advanceCreature (dt);
-    creature.advanceFeelers (clock);
-    stageThreeEffects.advanceStageThree (dt, clock, stageThree);
+    creature.advanceFeelers (pace.runningSeconds());
+    stageThreeEffects.advanceStageThree (dt, pace.runningSeconds(), stageThree);
     plateStack.plate (0).setLit (litScorch, stageThreeEffects.scorchLevel());
     plateStack.plate (0).setLit (litS3Lamp, stageThreeEffects.lampLevel());
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/Approach.h"
 #include "editor/AudioLiveness.h"
 #include "editor/Creature.h"
 #include "editor/DesignSpace.h"
@@ -11,11 +10,11 @@
 #include "editor/PlateStack.h"
 #include "editor/SectionPlate.h"
 #include "editor/StageThree.h"
+#include "editor/TickPace.h"
 #include "kit/EditorBase.h"
 #include "processor/plugin/TarnwickProcessor.h"
 
 #include <array>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -25,24 +24,6 @@
 class TarnwickEditor : public ostrel::EditorBase
 {
 public:
-    // The layer over every control where code draws: it never takes a click or the focus.
-    struct Overlay : juce::Component
-    {
-        explicit Overlay (TarnwickEditor& owner);
-        void paint (juce::Graphics&) override;
-
-        TarnwickEditor* editor;
-    };
-
-    // The face's one timer.
-    struct Animator : juce::Timer
-    {
-        ~Animator() override;
-        void timerCallback() override;
-
-        std::function<void()> callback;
-    };
-
     // The processor must outlive the editor. The clock and the random seed are the product's
     // own unless a test hands in others.
     explicit TarnwickEditor (tarnwick::TarnwickProcessor& processor, FaceClock& clock = FaceClock::system(),
@@ -59,30 +40,52 @@ public:
     void paint (juce::Graphics&) override;
     void layoutContent (juce::Rectangle<int> content) override;
 
-    void updateFocusOrder();
-
-    // One step of everything that moves; the animator calls it.
+    // One step of everything that moves; the face's timer calls it.
     void animationTick();
 
     // How often the animation ticks now, in milliseconds.
     int animationInterval() const { return animator.getTimerInterval(); }
 
-    // The last reorder said to screen readers; Linux has no reader to say it to.
-    const juce::String& lastAnnouncement() const noexcept { return plateStack.lastAnnouncement(); }
-    void updateTimerRate();
-    void updateLitItems();
+    // Whether drive stage 3 runs, which the face shows by overheating.
     bool isStageThree() const;
 
-    // What is drawn over the controls.
-    void paintOverlay (juce::Graphics& g);
+    // The last reorder said to screen readers; Linux has no reader to say it to.
+    const juce::String& lastAnnouncement() const noexcept { return plateStack.lastAnnouncement(); }
 
-    FaceClock& faceClock() const noexcept { return clockSource; }
+private:
+    // The layer over every control where code draws: it never takes a click or the focus.
+    class Overlay : public juce::Component
+    {
+    public:
+        explicit Overlay (TarnwickEditor& owner);
+        void paint (juce::Graphics&) override;
+
+    private:
+        TarnwickEditor& editor;
+    };
+
+    // The face's one timer.
+    class Animator : public juce::Timer
+    {
+    public:
+        explicit Animator (TarnwickEditor& owner) : editor (owner) {}
+        ~Animator() override { stopTimer(); }
+        void timerCallback() override { editor.animationTick(); }
+
+    private:
+        TarnwickEditor& editor;
+    };
+
+    void updateFocusOrder();
+    void updateTimerRate();
+    void updateLitItems();
+    void paintOverlay (juce::Graphics& g);
 
     //==============================================================================
     DesignSpace design;
-
-    bool toysRunning = false;
     tarnwick::TarnwickProcessor& processor;
+    FaceClock& clockSource;
+    bool toysRunning = false;
 
     // The plates stand under the overlay. Everything placed on them comes after them, so that
     // it goes before them: nothing on a plate outlives it.
@@ -98,7 +101,7 @@ public:
     std::unique_ptr<juce::ParameterAttachment> stageAttachment;
     csface::CapKnob hpfKnob, lpfKnob, gateThrKnob, gateRangeKnob, gateAttKnob, gateHoldKnob, gateRelKnob;
     std::array<std::unique_ptr<csface::CapKnob>, 4> eqGainKnobs, eqFreqKnobs;
-    csface::HitButton* loBellButton = nullptr;
+    csface::HitButton* loBellButton = nullptr; // the EQ plate's own
     csface::HitButton* hiBellButton = nullptr;
     csface::CapKnob compThrKnob, compRatioKnob, compAttKnob, compRelKnob, compMakeupKnob;
     csface::HitButton autoButton;
@@ -109,9 +112,8 @@ public:
     int litFiltersIn = -1, litGateIn = -1, litGateLed = -1, litEqIn = -1, litLoBellOn = -1, litHiBellOn = -1,
         litCompIn = -1, litAuto = -1;
 
-    // The tick's own state.
-    double lastTickMs = 0.0;
-    double clock = 0.0;
+    // The tick's own state: its pace, whether audio runs, and whether anything moved.
+    TickPace pace;
     AudioLiveness audioLiveness;
     bool busy = true;
 
@@ -119,16 +121,14 @@ public:
     juce::Random animRandom;
     Creature creature;
     StageThree stageThreeEffects;
-    Animator animator;
-
-private:
-    FaceClock& clockSource;
 
     // Made once the controls it shows exist.
     std::unique_ptr<LcdReadout> lcd;
 
     // The needles, the gate LED and the fader cap.
     NeedleMeters meters;
+
+    Animator animator { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickEditor)
 };

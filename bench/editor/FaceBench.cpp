@@ -35,7 +35,7 @@ struct Scene
         for (double elapsed = 0.0; elapsed < 1000.0; ++ticks)
         {
             if (toy && ! vice.toy()->isPlaying())
-                face.click (face.editor->getLocalPoint (&vice, vice.toLocal (vice.toy()->toyHit()).getCentre()));
+                face.click (face.toyCentre (4));
 
             const double interval = face.editor->animationInterval();
             face.tick (interval);

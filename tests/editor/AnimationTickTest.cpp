@@ -16,15 +16,13 @@ struct AnimationTick : ::testing::Test
     AnimationTick() { face.show(); }
 
     TarnwickEditor& editor() { return *face.editor; }
-    int interval() { return editor().animator.getTimerInterval(); }
+    int interval() { return editor().animationInterval(); }
 
     Face face;
 };
 
-TEST_F (AnimationTick, StepsAreMeasuredAndClamped)
+TEST (TickPace, StepsAreMeasuredAndClamped)
 {
-    // Five ticks: audio counts as running all along, so the rate stays and nothing restarts
-    // the measurement.
     const struct
     {
         double sinceLastMs;
@@ -36,12 +34,34 @@ TEST_F (AnimationTick, StepsAreMeasuredAndClamped)
         { 66.0, 0.066f },
     };
 
+    TickPace pace;
+    double now = 1000.0;
+
     for (const auto& c : cases)
     {
-        const double before = editor().clock;
-        face.tick (c.sinceLastMs);
-        EXPECT_NEAR (editor().clock - before, c.step, 1e-6) << c.sinceLastMs << " ms";
+        const double before = pace.runningSeconds();
+        EXPECT_FLOAT_EQ (pace.step (now += c.sinceLastMs), c.step) << c.sinceLastMs << " ms";
+        EXPECT_NEAR (pace.runningSeconds() - before, c.step, 1e-6);
     }
+
+    pace.restart();
+    EXPECT_FLOAT_EQ (pace.step (now += 2000.0), frameStep) << "a new rate takes a frame's step first";
+}
+
+TEST (TickPace, SixtyWhilePlayingThirtyWhileMovingFifteenIdleAndAPollWhileHidden)
+{
+    const struct
+    {
+        bool showing, playing, moving;
+        int interval;
+    } cases[] = {
+        { true, true, true, 16 },   { true, true, false, 16 },  { true, false, true, 33 },
+        { true, false, false, 66 }, { false, true, true, 500 }, { false, false, false, 500 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (TickPace::intervalFor (c.showing, c.playing, c.moving), c.interval)
+            << c.showing << c.playing << c.moving;
 }
 
 TEST_F (AnimationTick, TheRateFollowsWhatMoves)
@@ -49,27 +69,21 @@ TEST_F (AnimationTick, TheRateFollowsWhatMoves)
     EXPECT_EQ (interval(), 33) << "30 Hz from the start";
 
     // With no audio the VU rests from the seventh tick without a block; nothing else moves.
-    for (int t = 0; t < 6; ++t)
+    for (int t = 0; t < 7; ++t)
         face.tick (66);
-    EXPECT_TRUE (editor().busy);
-    face.tick (66);
-    EXPECT_FALSE (editor().busy);
+    EXPECT_EQ (interval(), 33);
     face.tick (66);
     EXPECT_EQ (interval(), 66) << "idle: 15 Hz";
 
-    editor().toysRunning = true;
-    editor().updateTimerRate();
+    face.click (face.toyCentre (1));
     EXPECT_EQ (interval(), 16) << "a toy plays: 60 Hz";
-    EXPECT_EQ (editor().lastTickMs, 0.0) << "a new rate starts a new measurement";
-    const double before = editor().clock;
-    face.tick (500);
-    EXPECT_FLOAT_EQ (static_cast<float> (editor().clock - before), frameStep);
 
-    editor().toysRunning = false;
+    for (int t = 0; t < 60; ++t)
+        face.tick (16);
     face.processor.blockCounter.fetch_add (1);
     face.tick (66);
     face.tick (33);
-    EXPECT_EQ (interval(), 33) << "a new block: audio runs, the VU is live";
+    EXPECT_EQ (interval(), 33) << "the toy is over, a new block came: audio runs, the VU is live";
 }
 
 TEST_F (AnimationTick, AHiddenFaceOnlyPollsItsRate)
@@ -77,18 +91,11 @@ TEST_F (AnimationTick, AHiddenFaceOnlyPollsItsRate)
     face.tick (33);
     face.editor->setVisible (false);
     EXPECT_EQ (interval(), 500);
-
-    const double clock = editor().clock;
-    const double last = editor().lastTickMs;
     face.tick (500);
-    face.tick (500);
-    EXPECT_EQ (editor().clock, clock);
-    EXPECT_EQ (editor().lastTickMs, last);
+    EXPECT_EQ (interval(), 500);
 
     face.editor->setVisible (true);
     EXPECT_NE (interval(), 500);
-    face.tick (2000);
-    EXPECT_FLOAT_EQ (static_cast<float> (editor().clock - clock), frameStep) << "resumes with a frame's step";
 }
 
 TEST_F (AnimationTick, AHostChangeOfOrderGlidesThePlatesAndTheFocusOrder)

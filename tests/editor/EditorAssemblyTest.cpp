@@ -250,9 +250,8 @@ TEST (EditorAssembly, ClosingWhileTheTimerRunsStopsItFirst)
     {
         Face face;
         face.show();
-        face.editor->toysRunning = true;
-        face.editor->updateTimerRate();
-        EXPECT_TRUE (face.editor->animator.isTimerRunning());
+        face.click (face.toyCentre (4));
+        EXPECT_EQ (face.editor->animationInterval(), 16);
         facetest::pumpMessages();
     }
 }

@@ -18,7 +18,8 @@ TEST (EditorPictures, TheFaceAtItsSizes)
     face.setParameter ("eq_lf_bell", 1.0f);
     face.setParameter ("comp_in", 1.0f);
     face.setParameter ("comp_auto", 1.0f);
-    face.editor->updateLitItems();
+    face.show();
+    face.tick (0);
 
     const struct
     {
@@ -109,7 +110,7 @@ TEST (EditorPictures, LcdLitAndDark)
     Face face;
     face.show();
     auto& editor = *face.editor;
-    const auto lcd = editor.design.artRect ("lcd").expanded (3.0f);
+    const auto lcd = facetest::designRect ("lcd").expanded (3.0f);
 
     const auto touch = [&face, &editor] (juce::Component& component)
     {
@@ -132,11 +133,9 @@ TEST (EditorPictures, LcdLitAndDark)
         at2x.push_back (designArea (face, lcd, 2.0f));
     };
 
-    for (auto* control :
-         std::initializer_list<juce::Component*> { &editor.hpfKnob, &editor.compRatioKnob, editor.eqGainKnobs[2].get(),
-                                                   &editor.stageButtons[1], &editor.gateThrKnob })
+    for (const auto* title : { "High-pass", "Comp ratio", "High-mid gain", "Stage 2", "Gate threshold" })
     {
-        touch (*control);
+        touch (face.control (title));
         shoot();
     }
 
@@ -149,13 +148,13 @@ TEST (EditorPictures, LcdLitAndDark)
     // The glass drawn by code, lit and dark, in place of the frame art.
     const auto glass = [&editor] (juce::Colour backlight, bool lit)
     {
-        const auto area = editor.design.artRect ("lcd").expanded (3.0f);
+        const auto area = facetest::designRect ("lcd").expanded (3.0f);
         juce::Image image (juce::Image::ARGB, juce::roundToInt (area.getWidth() * 4.0f),
                            juce::roundToInt (area.getHeight() * 4.0f), true);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::translation (-area.getX(), -area.getY()).scaled (4.0f));
-        LcdReadout::drawCrackedGlass (g, editor.design.artRect ("lcd"), backlight);
-        LcdReadout::drawLcdText (g, editor.design.artRect ("lcdText"), "-12.5 dB", lit, nullptr);
+        LcdReadout::drawCrackedGlass (g, facetest::designRect ("lcd"), backlight);
+        LcdReadout::drawLcdText (g, facetest::designRect ("lcdText"), "-12.5 dB", lit, nullptr);
         return image;
     };
 
@@ -170,8 +169,8 @@ TEST (EditorPictures, TheStripMidDragAndAfterTheDrop)
     Face face;
     face.setParameter ("drive_in", 1.0f);
     face.setParameter ("comp_in", 1.0f);
-    face.editor->updateLitItems();
     face.show();
+    face.tick (0);
 
     const auto grip = face.editor->getLocalPoint (&face.grip (0), juce::Point<int> (10, 30)).toFloat();
     face.press (grip);

@@ -200,6 +200,13 @@ struct Face
     DragHandle& grip (int section) const { return plate (section).grip(); }
     juce::Component& control (const juce::String& title) const { return controlOf (*editor, title); }
 
+    // The middle of a plate's logo, where a click plays its toy, in the editor's pixels.
+    juce::Point<float> toyCentre (int section) const
+    {
+        auto& p = plate (section);
+        return editor->getLocalArea (&p, p.toLocal (p.toy()->toyHit())).getCentre();
+    }
+
     // The centre of a child in the editor's pixels.
     juce::Point<float> centreOf (juce::Component& child) const
     {
