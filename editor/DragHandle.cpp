@@ -1,7 +1,6 @@
 #include "editor/DragHandle.h"
 
 #include "editor/FaceControls.h"
-#include "editor/SectionPlate.h"
 
 #include <cmath>
 
@@ -20,7 +19,9 @@ juce::MouseCursor gripCursor()
 }
 } // namespace
 
-DragHandle::DragHandle (Strip& stripToMove, int sectionNumber) : strip (stripToMove), section (sectionNumber)
+DragHandle::DragHandle (Strip& stripToMove, int sectionNumber, const juce::String& sectionName)
+    : strip (stripToMove),
+      section (sectionNumber)
 {
     setWantsKeyboardFocus (true);
 
@@ -28,7 +29,7 @@ DragHandle::DragHandle (Strip& stripToMove, int sectionNumber) : strip (stripToM
     setMouseClickGrabsKeyboardFocus (false);
 
     setMouseCursor (gripCursor());
-    setTitle (juce::String (SectionPlate::sectionInfo (section).name) + " section");
+    setTitle (sectionName + " section");
     setHelpText ("Drag up or down to move this section in the strip. With the handle focused, the Up and "
                  "Down arrow keys move it one place. Escape cancels a drag.");
 }

@@ -24,7 +24,8 @@ public:
         virtual void moveSectionTo (int section, int position) = 0;
     };
 
-    DragHandle (Strip& strip, int section);
+    // The grip of that section, named as the strip calls it.
+    DragHandle (Strip& strip, int section, const juce::String& sectionName);
     ~DragHandle() override;
 
     void mouseDown (const juce::MouseEvent&) override;

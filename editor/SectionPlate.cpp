@@ -28,7 +28,7 @@ SectionPlate::SectionPlate (DesignSpace& designSpace, FaceClock& faceClock, Drag
       sectionNumber (section),
       plateRect (designSpace.artRect (sectionInfo (sectionNumber).plateArt)),
       currentY (plateRect.getY()),
-      handle (strip, section),
+      handle (strip, section, sectionInfo (section).name),
       inAttachment (parameters, sectionInfo (sectionNumber).inParameter, inButton)
 {
     const juce::String name (sectionInfo (sectionNumber).name);
@@ -194,15 +194,30 @@ void SectionPlate::showAt (float designY, juce::Rectangle<int> bounds)
     const bool shifted = currentY != designY;
     currentY = designY;
 
-    // A plate that moves by less than a pixel keeps its bounds, but what it draws at its design
-    // position moves by that fraction: it is repainted all the same.
+    // Its content stands at the plate's exact design position, which whole-pixel bounds only
+    // round: a plate that moves, even by less than a pixel, places its controls again and is
+    // repainted, whether its bounds change or not.
     if (bounds != getBounds())
+    {
+        const bool resizes = bounds.getWidth() != getWidth() || bounds.getHeight() != getHeight();
         setBounds (bounds);
+
+        if (shifted && ! resizes)
+            layoutControls();
+    }
     else if (shifted)
+    {
+        layoutControls();
         repaint();
+    }
 }
 
 void SectionPlate::resized()
+{
+    layoutControls();
+}
+
+void SectionPlate::layoutControls()
 {
     for (const auto& control : controls)
     {

@@ -80,6 +80,7 @@ public:
 
 private:
     void repaintToy();
+    void layoutControls();
     void repaintPressable (size_t index);
     void repaintDesign (juce::Rectangle<float> designRect, float margin);
 

@@ -220,6 +220,52 @@ TEST (EditorAssembly, ControlsCoverTheirArtAtEveryScale)
     }
 }
 
+// After a reorder and its glide every control sits where a face opened in that order puts it,
+// also at sizes that are not whole multiples of the design.
+TEST (EditorAssembly, ControlsSitOnTheirArtAfterAReorderAsIfOpenedThatWay)
+{
+    const struct
+    {
+        int width, height;
+    } sizes[] = { { 700, 927 }, { 951, 1260 }, { 800, 1060 } };
+
+    const auto boundsOf = [] (Face& face)
+    {
+        std::map<juce::String, juce::Rectangle<int>> all;
+        for (const auto& control : placedControls)
+            all[control.title] = facetest::boundsIn (*face.editor, face.control (control.title));
+        for (int k = 0; k < 5; ++k)
+            all[juce::String (k) + " grip"] = facetest::boundsIn (*face.editor, face.grip (k));
+        return all;
+    };
+
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (testing::Message() << size.width << " x " << size.height);
+
+        // By the keyboard: Drive one place down (order 24); from the host: order 119.
+        Face moved;
+        moved.editor->setSize (size.width, size.height);
+        moved.show();
+        moved.grip (0).grabKeyboardFocus();
+        moved.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+        for (int t = 0; t < 60; ++t)
+            moved.tick (16.0);
+
+        Face opened (24);
+        opened.editor->setSize (size.width, size.height);
+        EXPECT_EQ (boundsOf (moved), boundsOf (opened)) << "after a keyboard move";
+
+        moved.setParameter ("order", 119.0f);
+        for (int t = 0; t < 60; ++t)
+            moved.tick (16.0);
+
+        Face opened119 (119);
+        opened119.editor->setSize (size.width, size.height);
+        EXPECT_EQ (boundsOf (moved), boundsOf (opened119)) << "after a host change";
+    }
+}
+
 TEST (EditorAssembly, TheFaderSweepsItsRangeOverItsTravelButNeverFasterThanTwentyPixels)
 {
     Face face;
