@@ -302,6 +302,50 @@ TEST (EditorAssembly, ClosingWhileTheTimerRunsStopsItFirst)
     }
 }
 
+// The face closes cleanly whatever a switch on a plate is doing: focused, just pressed from the
+// keyboard (JUCE still holds it down), or under the pointer. Under the sanitizers a callback into
+// a plate already taken down would show here.
+TEST (EditorAssembly, ClosingWithASwitchFocusedPressedOrHoveredReachesNothingGone)
+{
+    enum class Switch
+    {
+        focused,
+        pressed,
+        hovered
+    };
+
+    for (const auto state : { Switch::focused, Switch::pressed, Switch::hovered })
+    {
+        for (const auto* title : { "Low bell", "High bell", "EQ in", "Auto makeup", "Stage 2" })
+        {
+            SCOPED_TRACE (testing::Message() << title << " " << static_cast<int> (state));
+            Face face;
+            face.show();
+            auto& button = dynamic_cast<juce::Button&> (face.control (title));
+
+            if (state == Switch::hovered)
+            {
+                face.pointer (face.centreOf (button), {});
+                ASSERT_TRUE (button.isOver());
+            }
+            else
+            {
+                button.grabKeyboardFocus();
+                ASSERT_TRUE (button.hasKeyboardFocus (false));
+
+                if (state == Switch::pressed)
+                {
+                    face.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+                    facetest::pumpMessages();
+                    ASSERT_TRUE (button.isDown()) << "JUCE holds a key-clicked button down for 100 ms";
+                }
+            }
+
+            face.editor.reset();
+        }
+    }
+}
+
 TEST (EditorAssembly, EveryDeliverableOpensThisFace)
 {
     TarnwickProcessor processor;

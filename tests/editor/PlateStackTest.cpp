@@ -71,16 +71,14 @@ struct Strip
     }
 
     // The pointer through the window, as the system delivers it: a position in canvas pixels
-    // and the buttons held; the second pointer is a touch of its own.
-    void pointer (juce::Point<float> position, juce::ModifierKeys mods, int touch = -1)
+    // and the buttons held.
+    void pointer (juce::Point<float> position, juce::ModifierKeys mods)
     {
         eventTime += 20;
         juce::ModifierKeys::currentModifiers = mods;
-        const auto type = touch < 0 ? juce::MouseInputSource::InputSourceType::mouse
-                                    : juce::MouseInputSource::InputSourceType::touch;
-        canvas.getPeer()->handleMouseEvent (type, position, mods, juce::MouseInputSource::defaultPressure,
-                                            juce::MouseInputSource::defaultOrientation, eventTime, {},
-                                            std::max (0, touch));
+        canvas.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, eventTime);
     }
 
     // Pressed at the middle of a grip, moved by dy canvas pixels, let go.
@@ -465,6 +463,42 @@ TEST (StripReorder, AGripsAccessibleValueIsItsPlace)
         EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(),
                    "position " + juce::String (c.place) + " of 5");
     }
+}
+
+// A second pointer on another grip while a plate is dragged is refused: the first plate stays in
+// the hand, the second press, move and release do nothing, and the first release ends the drag.
+TEST (StripReorder, ASecondDragWaitsForTheFirstToEnd)
+{
+    Strip strip;
+    GestureLog log (strip.orderParameter());
+    strip.press (drive);
+    strip.moveBy (60);
+    const float heldAt = strip.stack->draggedY();
+
+    // The second pointer's events, as its grip receives them (this system offers one pointer only).
+    auto& other = strip.grip (compressor);
+    const auto event = [&other] (juce::Point<float> at, juce::ModifierKeys buttons)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, buttons,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &other, &other, now,
+                                 at, now, 1, false);
+    };
+    const auto centre = other.getLocalBounds().getCentre().toFloat();
+    other.mouseDown (event (centre, juce::ModifierKeys::leftButtonModifier));
+    other.mouseDrag (event (centre.translated (0.0f, -300.0f), juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (strip.stack->draggedSection(), drive);
+    EXPECT_FLOAT_EQ (strip.stack->draggedY(), heldAt);
+    EXPECT_EQ (strip.stack->proposedOrder(), (Order { 1, 0, 2, 3, 4 }));
+
+    other.mouseUp (event (centre.translated (0.0f, -300.0f), {}));
+    EXPECT_EQ (strip.stack->draggedSection(), drive) << "the second release ends nothing";
+    EXPECT_TRUE (log.events.isEmpty());
+
+    strip.release();
+    EXPECT_EQ (strip.stack->draggedSection(), -1);
+    EXPECT_EQ (strip.order(), 24);
+    EXPECT_EQ (log.events.size(), 3);
 }
 
 // A plate dropped mid-air glides on from there; grabbed again before it arrives, it is taken
