@@ -912,68 +912,142 @@ def toll_arm():
     return items
 
 
-BIRD = "#6f9656"
+# The EQ logo: a budgie on its play-stand. The bird is drawn in five poses, each inside its small
+# pose rectangle about its anchor (where its feet, or its grip, meet the wood).
+PLUMAGE = "#86c24f"
+PLUMAGE_DARK = "#4f8a36"
+FACE = "#f4d64e"
+TAIL = "#2f6f86"
+BEAK = "#ff9a30"
+WOOD = "#c79a62"
+WOOD_DARK = "#8a6038"
+WIRE = "#b9b2a4"
+
+
+def budgie_head(cx, cy, r, facing=1, down=False):
+    """The yellow head with its beak, eye and cheek spot; facing 1 looks right, -1 left."""
+    s = facing
+    if down:  # upside down, beak pointing at the floor
+        beak = path("M%s %s q%s %s %s %s q%s %s %s %s Z" % (
+            f(cx - 0.8 * s), f(cy + r * 0.72), f(0.3 * s), f(1.5), f(1.5 * s), f(1.4), f(-0.2 * s), f(-0.9),
+            f(-0.1 * s), f(-1.6)), fill=BEAK, stroke=INK, stroke_width=0.4, stroke_linejoin="round")
+        eye = (cx + 0.75 * r * s, cy + 0.1 * r)
+        cheek = (cx + 0.2 * r * s, cy + 0.55 * r)
+    else:
+        beak = path("M%s %s q%s %s %s %s q%s %s %s %s Z" % (
+            f(cx + r * 0.72 * s), f(cy - 0.8), f(1.5 * s), f(0.3), f(1.4 * s), f(1.5), f(-0.9 * s), f(-0.2),
+            f(-1.6 * s), f(-0.1)), fill=BEAK, stroke=INK, stroke_width=0.4, stroke_linejoin="round")
+        eye = (cx + 0.3 * r * s, cy - 0.28 * r)
+        cheek = (cx + 0.45 * r * s, cy + 0.5 * r)
+    return [circle(cx, cy, r, fill=FACE, stroke=INK, stroke_width=0.6),
+            beak,
+            circle(cheek[0], cheek[1], 0.42, fill="#3d6fd6"),
+            circle(eye[0], eye[1], 0.85, fill=INK),
+            circle(eye[0] + 0.25 * s, eye[1] - 0.25, 0.28, fill="#fff")]
+
+
+def budgie_body(cx, cy, rx, ry, rot, facing=1):
+    """The green body with its darker, barred wing laid along the back."""
+    t = "rotate(%s %s %s)" % (f(rot), f(cx), f(cy))
+    s = facing
+    wing = path("M%s %s q%s %s %s %s q%s %s %s %s Z" % (
+        f(cx + 0.55 * rx * s), f(cy - 0.55 * ry), f(-0.9 * rx * s), f(-0.45 * ry), f(-1.55 * rx * s), f(0.75 * ry),
+        f(0.8 * rx * s), f(0.55 * ry), f(1.55 * rx * s), f(-0.2 * ry)),
+        fill=PLUMAGE_DARK, stroke=INK, stroke_width=0.35)
+    bars = [path("M%s %s q%s %s %s %s" % (f(cx + (0.25 - 0.5 * i) * rx * s), f(cy - 0.62 * ry + 0.18 * i * ry),
+                                         f(-0.25 * rx * s), f(0.3 * ry), f(-0.1 * rx * s), f(0.7 * ry)),
+                 fill="none", stroke="#e9e4a0", stroke_width=0.3, stroke_opacity=0.8) for i in range(2)]
+    return [group([ellipse(cx, cy, rx, ry, fill=PLUMAGE, stroke=INK, stroke_width=0.6), wing] + bars, transform=t)]
+
+
+def budgie_tail(points):
+    return [path("M" + " L".join("%s %s" % (f(x), f(y)) for x, y in points) + " Z", fill=TAIL, stroke=INK,
+                 stroke_width=0.45, stroke_linejoin="round")]
+
+
+def toes(ax, ay, spread=0.9, up=1.5):
+    return [path("M%s %s l%s %s M%s %s l%s %s" % (f(ax - spread), f(ay - up), f(-0.2), f(up), f(ax + spread),
+                                                  f(ay - up), f(0.2), f(up)), stroke=BEAK, stroke_width=0.55,
+                 stroke_linecap="round")]
 
 
 def tilt_pose(kind):
-    """The little acrobat, drawn inside its pose rectangle."""
-    name = "logoTiltPose" + kind
-    x, y, w, h = rect(name)
-    ax, ay = point(name + "Anchor")
-    items = []
-    if kind == "B":  # crouched, tipping forward on the perch
-        items += [ellipse(x + 6.2, y + 5.2, 5.2, 3.7, fill=BIRD, stroke=INK, stroke_width=0.7,
-                          transform="rotate(-10 %s %s)" % (f(x + 6.2), f(y + 5.2))),
-                  circle(x + 8, y + 3.8, 1.7, fill="#fffbef", stroke=INK, stroke_width=0.4),
-                  circle(x + 8.4, y + 3.9, 0.7, fill=INK),
-                  line(ax - 1.4, ay - 1.2, ax - 1.8, ay, stroke=INK, stroke_width=0.7),
-                  line(ax + 1.4, ay - 1.2, ax + 1.8, ay, stroke=INK, stroke_width=0.7)]
-    elif kind == "C":  # curled into a ball mid-hop
-        items += [ellipse(x + w / 2, y + h / 2, w / 2 - 0.6, h / 2 - 0.6, fill=BIRD, stroke=INK, stroke_width=0.7),
-                  circle(x + w / 2 + 2, y + h / 2 - 1, 1.6, fill="#fffbef", stroke=INK, stroke_width=0.4),
-                  circle(x + w / 2 + 2.4, y + h / 2 - 1, 0.65, fill=INK),
-                  path("M%s %s q-2 1.5 -4 0" % (f(x + w / 2 - 1), f(y + h / 2 + 1.5)), fill="none", stroke=INK,
-                       stroke_width=0.5)]
-    elif kind == "D":  # hanging from the bar by its arms
-        items += [line(ax - 1, ay + 0.3, ax - 0.8, y + 4, stroke=INK, stroke_width=0.8),
-                  line(ax + 1, ay + 0.3, ax + 0.8, y + 4, stroke=INK, stroke_width=0.8),
-                  ellipse(x + w / 2, y + 8.6, w / 2 - 0.4, 4.6, fill=BIRD, stroke=INK, stroke_width=0.7),
-                  circle(x + w / 2, y + 6.8, 1.3, fill="#fffbef", stroke=INK, stroke_width=0.35),
-                  circle(x + w / 2, y + 7, 0.55, fill=INK)]
-    elif kind == "E":  # sliding along the bar
-        items += [ellipse(x + 5.2, y + 5.2, 4.6, 4.2, fill=BIRD, stroke=INK, stroke_width=0.7),
-                  circle(x + 3.6, y + 4.2, 1.5, fill="#fffbef", stroke=INK, stroke_width=0.4),
-                  circle(x + 3.2, y + 4.3, 0.6, fill=INK),
-                  line(x + 7, y + 8.2, ax, ay, stroke=INK, stroke_width=0.8),
-                  path("M%s %s q1.5 2 0 4" % (f(ax), f(ay)), fill="none", stroke=INK, stroke_width=0.7)]
-    elif kind == "F":  # upright on the perch
-        items += [ellipse(x + w / 2, y + 5.8, w / 2 - 0.7, 4.9, fill=BIRD, stroke=INK, stroke_width=0.7),
-                  circle(x + w / 2 + 1, y + 4.2, 1.6, fill="#fffbef", stroke=INK, stroke_width=0.4),
-                  circle(x + w / 2 + 1.3, y + 4.3, 0.65, fill=INK),
-                  line(ax - 1.3, y + 10.2, ax - 1.6, ay, stroke=INK, stroke_width=0.7),
-                  line(ax + 1.3, y + 10.2, ax + 1.6, ay, stroke=INK, stroke_width=0.7)]
-    return items
+    """The budgie, drawn inside its pose rectangle about its anchor."""
+    ax, ay = point("logoTiltPose" + kind + "Anchor")
+    if kind == "B":  # at rest on the perch, leaning forward, ready to hop
+        return (budgie_tail([(ax - 1.6, ay - 3.6), (ax - 4.9, ay - 0.45), (ax - 4.3, ay - 0.1), (ax - 0.4, ay - 2.4)])
+                + toes(ax + 0.1, ay)
+                + budgie_body(ax + 0.1, ay - 3.5, 3.4, 2.6, -18)
+                + budgie_head(ax + 3.0, ay - 6.45, 2.35))
+    if kind == "C":  # mid-hop, wings up
+        return (budgie_tail([(ax - 2.0, ay - 0.2), (ax - 4.95, ay + 1.6), (ax - 4.6, ay + 2.1), (ax - 1.4, ay + 1.2)])
+                + budgie_body(ax + 0.2, ay + 0.4, 3.3, 2.1, -6)
+                + [path("M%s %s Q%s %s %s %s Q%s %s %s %s Z" % (f(ax - 1.8), f(ay - 0.4), f(ax - 3.6), f(ay - 2.2),
+                                                              f(ax - 3.9), f(ay - 3.95), f(ax + 0.2), f(ay - 3.2),
+                                                              f(ax + 1.4), f(ay - 0.7)),
+                        fill=PLUMAGE_DARK, stroke=INK, stroke_width=0.45, stroke_linejoin="round"),
+                   path("M%s %s q%s %s %s %s M%s %s q%s %s %s %s" % (f(ax - 2.9), f(ay - 3.3), f(0.6), f(1.2), f(0.7),
+                                                                   f(2.6), f(ax - 1.2), f(ay - 3.1), f(0.4), f(1.1),
+                                                                   f(0.9), f(2.3)),
+                        fill="none", stroke="#e9e4a0", stroke_width=0.3, stroke_opacity=0.8)]
+                + budgie_head(ax + 3.1, ay - 0.9, 1.95))
+    if kind == "D":  # hanging upside down from the swing by its feet
+        return ([path("M%s %s l%s %s M%s %s l%s %s" % (f(ax - 0.8), f(ay + 0.1), f(0.2), f(2.0), f(ax + 0.8),
+                                                       f(ay + 0.1), f(-0.2), f(2.0)), stroke=BEAK,
+                      stroke_width=0.55, stroke_linecap="round")]
+                + budgie_tail([(ax - 0.9, ay + 3.0), (ax - 2.35, ay + 0.6), (ax - 1.8, ay + 0.3), (ax + 0.2, ay + 2.4)])
+                + budgie_body(ax, ay + 5.0, 2.2, 3.2, 0)
+                + budgie_head(ax + 0.1, ay + 9.5, 1.95, 1, down=True))
+    if kind == "E":  # on the swing, sidling left along the bar
+        return (budgie_tail([(ax + 0.2, ay - 1.8), (ax + 1.3, ay + 4.6), (ax + 2.0, ay + 4.4), (ax + 1.7, ay - 1.0)])
+                + toes(ax - 0.6, ay)
+                + budgie_body(ax - 1.9, ay - 2.7, 3.2, 2.5, 28, -1)
+                + budgie_head(ax - 5.0, ay - 4.6, 2.3, -1))
+    # F: upright on the perch again
+    return (budgie_tail([(ax - 1.3, ay - 3.6), (ax - 4.9, ay - 0.45), (ax - 4.2, ay - 0.1), (ax - 0.2, ay - 2.2)])
+            + toes(ax, ay)
+            + budgie_body(ax - 0.2, ay - 4.4, 2.6, 3.6, 18)
+            + budgie_head(ax + 0.8, ay - 8.7, 2.3))
 
 
 def tilt_scenery():
+    """The play-stand: a pole on a weighted foot, the low perch the bird rests on, and an arm
+    from which the swing hangs where the bird lands."""
     px, py = point("logoTiltFigurePivot")
-    lx, ly = 102.8, 574.4  # where the figure lands: the trapeze it swings from
-    items = [circle(89, 561, 27, fill=COPPER, opacity=0.3),
-             circle(89, 561, 25, fill="none", stroke="#d8b48a", stroke_opacity=0.45, stroke_width=0.9,
-                    stroke_dasharray="2.2 1.8")]
-    for i in range(8):
-        a = -90 + i * 25.7
-        x1, y1 = polar(89, 561, 25, a)
-        items.append(circle(x1, y1, 0.9, fill=AMBER, opacity=0.6))
-    # The perch: a post with a little platform where the figure sits.
-    items += [line(px, py + 1.5, px, 594, stroke="#8e8576", stroke_width=1.6),
-              box(px - 5, py, 10, 2, 0.8, fill="#b8ad98", stroke=INK, stroke_width=0.5)]
-    # The trapeze, hung on two strings from a rail across the top.
-    items += [line(lx - 11, ly, lx - 7, 538, stroke="#b8ad98", stroke_width=0.6),
-              line(lx + 8, ly, lx + 4, 538, stroke="#b8ad98", stroke_width=0.6),
-              line(lx - 14, 538, lx + 9, 538, stroke="#8e8576", stroke_width=1.6, stroke_linecap="round"),
-              line(lx - 12, ly, lx + 9, ly, stroke=INK, stroke_width=2.2, stroke_linecap="round"),
-              line(lx - 12, ly, lx + 9, ly, stroke="#b8ad98", stroke_width=1.1, stroke_linecap="round")]
+    lx, ly = 102.8, 574.4  # where the bird lands: the swing's bar
+    pole = 88.5
+    top = 549
+    items = [ellipse(pole + 2, 593.2, 17, 1.8, fill="#000", opacity=0.45, filter="url(#blur1)")]
+    # The pole, its finial and the arm.
+    items += [box(pole - 1.7, top, 3.4, 590 - top, 1.2, fill=WOOD, stroke=INK, stroke_width=0.8),
+              line(pole - 0.5, top + 2, pole - 0.5, 588, stroke="#e4c08a", stroke_width=0.6, stroke_opacity=0.8),
+              box(pole - 1.8, top + 0.8, lx + 9.5 - pole, 3.0, 1.4, fill=WOOD, stroke=INK, stroke_width=0.8),
+              line(pole + 1.5, top + 1.8, lx + 8, top + 1.8, stroke="#e4c08a", stroke_width=0.5, stroke_opacity=0.8),
+              circle(pole, top - 1.3, 2.5, fill=WOOD_DARK, stroke=INK, stroke_width=0.8),
+              circle(pole - 0.6, top - 1.8, 0.7, fill="#e4c08a", opacity=0.8)]
+    # The swing: a wire hoop from a hook, beads on its sides, a wooden bar at the bottom.
+    hook_y = top + 3.6
+    items += [path("M%s %s v2.4 a1.4 1.4 0 1 0 1.4 1.4" % (f(lx), f(hook_y)), fill="none", stroke=INK,
+                   stroke_width=0.9),
+              path("M%s %s C%s %s %s %s %s %s C%s %s %s %s %s %s" % (
+                  f(lx - 10), f(ly), f(lx - 10), f(ly - 11), f(lx - 6), f(hook_y + 5.4), f(lx), f(hook_y + 5.4),
+                  f(lx + 6), f(hook_y + 5.4), f(lx + 10), f(ly - 11), f(lx + 10), f(ly)),
+                   fill="none", stroke=INK, stroke_width=1.5),
+              path("M%s %s C%s %s %s %s %s %s C%s %s %s %s %s %s" % (
+                  f(lx - 10), f(ly), f(lx - 10), f(ly - 11), f(lx - 6), f(hook_y + 5.4), f(lx), f(hook_y + 5.4),
+                  f(lx + 6), f(hook_y + 5.4), f(lx + 10), f(ly - 11), f(lx + 10), f(ly)),
+                   fill="none", stroke=WIRE, stroke_width=0.7)]
+    for bx, by, colour in [(lx - 9.3, ly - 12, RED), (lx - 9.8, ly - 8, AMBER), (lx - 9.9, ly - 4, "#3d8fd6"),
+                           (lx + 9.3, ly - 12, "#3d8fd6"), (lx + 9.8, ly - 8, AMBER), (lx + 9.9, ly - 4, RED)]:
+        items.append(circle(bx, by, 1.35, fill=colour, stroke=INK, stroke_width=0.5))
+    items += [box(lx - 12, ly, 24, 2.4, 1.2, fill=WOOD, stroke=INK, stroke_width=0.7),
+              line(lx - 10.5, ly + 0.7, lx + 10.5, ly + 0.7, stroke="#e4c08a", stroke_width=0.5, stroke_opacity=0.8)]
+    # The low perch, out from the pole, and the weighted foot.
+    items += [box(px - 7, py, pole - px + 7, 2.4, 1.2, fill=WOOD, stroke=INK, stroke_width=0.7),
+              line(px - 5.5, py + 0.7, pole - 2, py + 0.7, stroke="#e4c08a", stroke_width=0.5, stroke_opacity=0.8),
+              path("M%s %s q0 -3.2 %s -3.2 h%s q%s 0 %s 3.2 Z" % (f(pole - 9), f(593.6), f(3.6), f(10.8), f(3.6),
+                                                               f(3.6)), fill=WOOD_DARK, stroke=INK, stroke_width=0.8),
+              line(pole - 6, 591, pole + 6, 591, stroke="#c9995e", stroke_width=0.5, stroke_opacity=0.8)]
     return items
 
 
