@@ -346,6 +346,94 @@ TEST (EditorAssembly, ClosingWithASwitchFocusedPressedOrHoveredReachesNothingGon
     }
 }
 
+// What a screen reader says of each part of the face: every plate a title and a description,
+// every grip a title and a help text, every knob, switch and the fader all three. The help text
+// is held by its first sentence.
+TEST (EditorAssembly, EveryPlateGripAndControlSaysWhatItIs)
+{
+    enum Kind
+    {
+        plate,
+        grip,
+        control
+    };
+
+    const struct
+    {
+        Kind kind;
+        const char* title;
+        const char* description;
+        const char* helpStart;
+    } texts[] = {
+        { plate, "Drive section", "Drive section of the strip", "" },
+        { grip, "Drive section", "", "Drag up or down to move this section in the strip" },
+        { control, "Drive in", "Drive in", "Puts the drive section in the signal path" },
+        { control, "Drive", "Drive", "How hard the chosen stage is driven" },
+        { control, "Stage 1", "Drive stage: 1", "Which circuit is driven" },
+        { control, "Stage 2", "Drive stage: 2", "Which circuit is driven" },
+        { control, "Stage 3", "Drive stage: 3", "Which circuit is driven" },
+        { plate, "Filters section", "Filters section of the strip", "" },
+        { grip, "Filters section", "", "Drag up or down to move this section in the strip" },
+        { control, "Filters in", "Filters in", "Puts the filters section in the signal path" },
+        { control, "High-pass", "High-pass", "High-pass filter, 12 dB per octave, 25 Hz to 3.15 kHz" },
+        { control, "Low-pass", "Low-pass", "Low-pass filter, 12 dB per octave, 160 Hz to 20 kHz" },
+        { plate, "Gate section", "Gate section of the strip", "" },
+        { grip, "Gate section", "", "Drag up or down to move this section in the strip" },
+        { control, "Gate in", "Gate in", "Puts the gate section in the signal path" },
+        { control, "Gate threshold", "Gate threshold", "Where the gate opens" },
+        { control, "Gate range", "Gate range", "How far the signal drops when the gate is closed" },
+        { control, "Gate attack", "Gate attack", "How fast the gate opens" },
+        { control, "Gate hold", "Gate hold",
+          "How long the gate stays open after the signal falls below the threshold" },
+        { control, "Gate release", "Gate release", "How fast the gate closes after the hold" },
+        { plate, "EQ section", "EQ section of the strip", "" },
+        { grip, "EQ section", "", "Drag up or down to move this section in the strip" },
+        { control, "EQ in", "EQ in", "Puts the eq section in the signal path" },
+        { control, "Low bell", "Low bell", "Low band: bell instead of shelf" },
+        { control, "Low gain", "Low gain", "Low band gain, plus or minus 15 dB" },
+        { control, "Low frequency", "Low frequency", "Low band frequency" },
+        { control, "Low-mid gain", "Low-mid gain", "Low-mid band gain, plus or minus 15 dB" },
+        { control, "Low-mid frequency", "Low-mid frequency", "Low-mid band frequency" },
+        { control, "High-mid gain", "High-mid gain", "High-mid band gain, plus or minus 15 dB" },
+        { control, "High-mid frequency", "High-mid frequency", "High-mid band frequency" },
+        { control, "High gain", "High gain", "High band gain, plus or minus 15 dB" },
+        { control, "High frequency", "High frequency", "High band frequency" },
+        { control, "High bell", "High bell", "High band: bell instead of shelf" },
+        { plate, "Compressor section", "Compressor section of the strip", "" },
+        { grip, "Compressor section", "", "Drag up or down to move this section in the strip" },
+        { control, "Compressor in", "Compressor in", "Puts the compressor section in the signal path" },
+        { control, "Comp threshold", "Comp threshold", "Where compression starts" },
+        { control, "Comp ratio", "Comp ratio", "How hard it compresses above the threshold" },
+        { control, "Comp attack", "Comp attack", "How fast the compressor reacts to a peak" },
+        { control, "Comp release", "Comp release", "How fast it lets go" },
+        { control, "Makeup", "Makeup", "With Auto off, the make-up gain" },
+        { control, "Auto makeup", "Auto makeup", "Automatic make-up: holds the loudness as Threshold and Ratio move" },
+        { control, "Input", "Input",
+          "Level into the strip, before everything: how hard the drive, gate and compressor are hit" },
+        { control, "Fader", "Fader", "Level out of the strip, last" },
+    };
+
+    Face face;
+
+    for (const auto& t : texts)
+    {
+        SCOPED_TRACE (t.title);
+        juce::Component* c = nullptr;
+
+        for (int k = 0; k < 5 && c == nullptr; ++k)
+            if (t.kind != control && face.plate (k).getTitle() == t.title)
+                c = t.kind == plate ? static_cast<juce::Component*> (&face.plate (k)) : &face.grip (k);
+
+        if (t.kind == control)
+            c = facetest::findTitled (*face.editor, t.title);
+
+        ASSERT_NE (c, nullptr);
+        EXPECT_EQ (c->getDescription(), t.description);
+        EXPECT_TRUE (c->getHelpText().startsWith (t.helpStart)) << c->getHelpText();
+        EXPECT_EQ (c->getHelpText().isEmpty(), t.kind == plate);
+    }
+}
+
 TEST (EditorAssembly, EveryDeliverableOpensThisFace)
 {
     TarnwickProcessor processor;

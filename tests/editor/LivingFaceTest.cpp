@@ -79,10 +79,11 @@ struct SeenOnTheFace
 // Every toy and stage 3 run while the plates glide back and forth, then the face idles on until
 // the creature has blinked and glanced; after every tick the face as a window holds it (only the
 // requested areas redrawn) must be the face painted whole. Anything the animation leaves
-// unrepainted shows as a difference.
+// unrepainted shows as a difference. At the design size, a size between whole multiples, and
+// letterboxed.
 TEST (LivingFace, LeavesNoTrailsAnywhere)
 {
-    const int sizes[][2] = { { 634, 840 }, { 951, 1260 } };
+    const int sizes[][2] = { { 634, 840 }, { 951, 1260 }, { 1000, 840 } };
 
     for (const auto& size : sizes)
     {
