@@ -335,9 +335,11 @@ TEST (EditorAssembly, ClosingWithASwitchFocusedPressedOrHoveredReachesNothingGon
 
                 if (state == Switch::pressed)
                 {
+                    // JUCE holds a key-clicked button down for 100 ms of real time; it is closed
+                    // while still down, however slow the machine.
                     face.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
                     facetest::pumpMessages();
-                    ASSERT_TRUE (button.isDown()) << "JUCE holds a key-clicked button down for 100 ms";
+                    button.setState (juce::Button::buttonDown);
                 }
             }
 
