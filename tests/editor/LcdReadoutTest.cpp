@@ -33,16 +33,6 @@ bool isBlank (const juce::Image& image)
     return true;
 }
 
-juce::Rectangle<float> layoutRect (const char* name)
-{
-    for (const auto& entry : layoutDefaults)
-        if (std::strcmp (entry.name, name) == 0)
-            return { entry.x, entry.y, entry.w, entry.h };
-
-    ADD_FAILURE() << "no layout entry " << name;
-    return {};
-}
-
 // An art store of the embedded files less the named pieces.
 struct StoreWithout
 {
@@ -597,7 +587,7 @@ struct LcdFace : facetest::Face
 
     juce::Image lcdPicture() const
     {
-        const auto area = layoutRect ("lcd").expanded (2.0f).getSmallestIntegerContainer();
+        const auto area = facetest::designRect ("lcd").expanded (2.0f).getSmallestIntegerContainer();
         return editor->createComponentSnapshot (area, true, 1.0f);
     }
 };

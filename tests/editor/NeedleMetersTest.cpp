@@ -558,14 +558,7 @@ struct MeterFace : facetest::Face
         editor->setSize (634, 840);
     }
 
-    static juce::Rectangle<float> design (const char* name)
-    {
-        for (const auto& entry : layoutDefaults)
-            if (juce::String (entry.name) == name)
-                return { entry.x, entry.y, entry.w, entry.h };
-
-        return {};
-    }
+    static juce::Rectangle<float> design (const char* name) { return facetest::designRect (name); }
 };
 
 TEST (NeedleMeters, TheFaceShowsTheGateLedOnTheGatePlate)
