@@ -393,17 +393,25 @@ void TarnwickEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mous
 
 void TarnwickEditor::visibilityChanged()
 {
+    windowVisibility.forget();
     updateTimerRate();
 }
 
 void TarnwickEditor::parentHierarchyChanged()
 {
+    windowVisibility.forget();
     updateTimerRate();
+}
+
+// Shown by JUCE's account and by the window system's, which also sees the host's windows.
+bool TarnwickEditor::isOnScreen()
+{
+    return isShowing() && windowVisibility.isViewable (*this, clockSource.nowMs());
 }
 
 void TarnwickEditor::updateTimerRate()
 {
-    const bool showing = isShowing();
+    const bool showing = isOnScreen();
     const int interval = TickPace::intervalFor (showing, creature.isFast() || toysRunning, busy);
 
     if (interval == animator.getTimerInterval())
@@ -419,7 +427,7 @@ void TarnwickEditor::animationTick()
 {
     updateTimerRate();
 
-    if (! isShowing())
+    if (animator.getTimerInterval() == TickPace::hiddenInterval)
         return;
 
     const double now = clockSource.nowMs();

@@ -11,6 +11,7 @@
 #include "editor/SectionPlate.h"
 #include "editor/StageThree.h"
 #include "editor/TickPace.h"
+#include "editor/WindowVisibility.h"
 #include "kit/EditorBase.h"
 #include "processor/plugin/TarnwickProcessor.h"
 
@@ -78,6 +79,7 @@ private:
 
     void updateFocusOrder();
     void updateTimerRate();
+    bool isOnScreen();
     void updateLitItems();
     void paintOverlay (juce::Graphics& g);
 
@@ -114,6 +116,7 @@ private:
 
     // The tick's own state: its pace, whether audio runs, and whether anything moved.
     TickPace pace;
+    WindowVisibility windowVisibility;
     AudioLiveness audioLiveness;
     bool busy = true;
 
