@@ -334,6 +334,7 @@ TarnwickEditor::~TarnwickEditor()
 void TarnwickEditor::layoutContent (juce::Rectangle<int>)
 {
     design.place (letterbox(), designScale());
+    backdrop.forget();
 
     const float s = design.scale();
     const auto box = design.letterbox();
@@ -498,7 +499,7 @@ bool TarnwickEditor::isStageThree() const
 //==============================================================================
 void TarnwickEditor::paint (juce::Graphics& g)
 {
-    EditorBase::paint (g);
+    backdrop.paint (g, getLocalBounds(), [this] (juce::Graphics& layer) { EditorBase::paint (layer); });
     creature.paintCreature (g);
     plateStack.paintDragShadow (g);
 

@@ -5,6 +5,7 @@
 #include "editor/DesignSpace.h"
 #include "editor/FaceClock.h"
 #include "editor/FaceControls.h"
+#include "editor/LayerCache.h"
 #include "editor/LcdReadout.h"
 #include "editor/NeedleMeters.h"
 #include "editor/PlateStack.h"
@@ -124,6 +125,10 @@ private:
     juce::Random animRandom;
     Creature creature;
     StageThree stageThreeEffects;
+
+    // The panel, its lettering and the backdrop behind them: the same from one paint to the next
+    // until the face is resized.
+    LayerCache backdrop;
 
     // Made once the controls it shows exist.
     std::unique_ptr<LcdReadout> lcd;
