@@ -334,6 +334,7 @@ TarnwickEditor::~TarnwickEditor()
 void TarnwickEditor::layoutContent (juce::Rectangle<int>)
 {
     design.place (letterbox(), designScale());
+    backdrop.forget();
 
     const float s = design.scale();
     const auto box = design.letterbox();
@@ -393,17 +394,25 @@ void TarnwickEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mous
 
 void TarnwickEditor::visibilityChanged()
 {
+    windowVisibility.forget();
     updateTimerRate();
 }
 
 void TarnwickEditor::parentHierarchyChanged()
 {
+    windowVisibility.forget();
     updateTimerRate();
+}
+
+// Shown by JUCE's account and by the window system's, which also sees the host's windows.
+bool TarnwickEditor::isOnScreen()
+{
+    return isShowing() && windowVisibility.isViewable (*this, clockSource.nowMs());
 }
 
 void TarnwickEditor::updateTimerRate()
 {
-    const bool showing = isShowing();
+    const bool showing = isOnScreen();
     const int interval = TickPace::intervalFor (showing, creature.isFast() || toysRunning, busy);
 
     if (interval == animator.getTimerInterval())
@@ -419,7 +428,7 @@ void TarnwickEditor::animationTick()
 {
     updateTimerRate();
 
-    if (! isShowing())
+    if (animator.getTimerInterval() == TickPace::hiddenInterval)
         return;
 
     const double now = clockSource.nowMs();
@@ -490,7 +499,7 @@ bool TarnwickEditor::isStageThree() const
 //==============================================================================
 void TarnwickEditor::paint (juce::Graphics& g)
 {
-    EditorBase::paint (g);
+    backdrop.paint (g, getLocalBounds(), [this] (juce::Graphics& layer) { EditorBase::paint (layer); });
     creature.paintCreature (g);
     plateStack.paintDragShadow (g);
 

@@ -5,12 +5,14 @@
 #include "editor/DesignSpace.h"
 #include "editor/FaceClock.h"
 #include "editor/FaceControls.h"
+#include "editor/LayerCache.h"
 #include "editor/LcdReadout.h"
 #include "editor/NeedleMeters.h"
 #include "editor/PlateStack.h"
 #include "editor/SectionPlate.h"
 #include "editor/StageThree.h"
 #include "editor/TickPace.h"
+#include "editor/WindowVisibility.h"
 #include "kit/EditorBase.h"
 #include "processor/plugin/TarnwickProcessor.h"
 
@@ -78,6 +80,7 @@ private:
 
     void updateFocusOrder();
     void updateTimerRate();
+    bool isOnScreen();
     void updateLitItems();
     void paintOverlay (juce::Graphics& g);
 
@@ -114,6 +117,7 @@ private:
 
     // The tick's own state: its pace, whether audio runs, and whether anything moved.
     TickPace pace;
+    WindowVisibility windowVisibility;
     AudioLiveness audioLiveness;
     bool busy = true;
 
@@ -121,6 +125,10 @@ private:
     juce::Random animRandom;
     Creature creature;
     StageThree stageThreeEffects;
+
+    // The panel, its lettering and the backdrop behind them: the same from one paint to the next
+    // until the face is resized.
+    LayerCache backdrop;
 
     // Made once the controls it shows exist.
     std::unique_ptr<LcdReadout> lcd;

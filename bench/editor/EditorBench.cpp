@@ -37,7 +37,8 @@ void idleSecondOfTicks (benchmark::State& state)
 
     facetest::Face face;
     face.show();
-    face.editor->setVisible (false); // its own timer only polls the rate now; the loop ticks it
+    // Showing, so each tick does its work; the face's own timer never fires, since nothing here
+    // runs the message loop.
 
     for (auto _ : state)
         for (int tick = 0; tick < 30; ++tick)

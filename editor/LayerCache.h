@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// A layer of a component's paint that changes only on a resize, kept as an image at the size and
+// display scale it was last painted at: each paint copies the image instead of drawing the layer
+// again. Another size or display scale paints it afresh; forget() drops it for anything else.
+class LayerCache
+{
+public:
+    // Paints the layer over the bounds (from the component's origin), from the image when it was
+    // made for these bounds at this display scale, else through paintLayer into a new one.
+    void paint (juce::Graphics& g, juce::Rectangle<int> bounds,
+                const std::function<void (juce::Graphics&)>& paintLayer);
+
+    void forget() { image = {}; }
+    bool isHeld() const noexcept { return image.isValid(); }
+
+private:
+    juce::Image image;
+    juce::Rectangle<int> paintedBounds;
+    float paintedScale = 0.0f;
+};
