@@ -10,7 +10,20 @@ void LayerCache::paint (juce::Graphics& g, juce::Rectangle<int> bounds,
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto pixels = (bounds.withZeroOrigin().toFloat() * scale).getSmallestIntegerContainer();
 
-    if (! image.isValid() || bounds != paintedBounds || scale != paintedScale)
+    const bool held = image.isValid() && bounds == paintedBounds && scale == paintedScale;
+
+    // A whole paint (a window's first, or the one after a resize) draws the layer directly:
+    // making the image then would cost more than it saves. The first partial paint, when the face
+    // animates, makes it.
+    if (! held && g.getClipBounds().contains (bounds))
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (bounds);
+        paintLayer (g);
+        return;
+    }
+
+    if (! held)
     {
         image = juce::Image (juce::Image::ARGB, std::max (1, pixels.getWidth()), std::max (1, pixels.getHeight()),
                              true);

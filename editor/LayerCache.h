@@ -11,7 +11,8 @@ class LayerCache
 {
 public:
     // Paints the layer over the bounds (from the component's origin), from the image when it was
-    // made for these bounds at this display scale, else through paintLayer into a new one.
+    // made for these bounds at this display scale; else a whole paint draws it directly and a
+    // partial one through paintLayer into a new image.
     void paint (juce::Graphics& g, juce::Rectangle<int> bounds,
                 const std::function<void (juce::Graphics&)>& paintLayer);
 

@@ -18,12 +18,15 @@ void paintLayer (juce::Graphics& g, int& paints)
 }
 
 // The layer as it would paint straight onto a picture at that display scale, and through the
-// cache.
-juce::Image painted (LayerCache* cache, juce::Rectangle<int> bounds, float scale, int& paints)
+// cache; the whole picture, or only the clip.
+juce::Image painted (LayerCache* cache, juce::Rectangle<int> bounds, float scale, bool whole, int& paints)
 {
     juce::Image picture (juce::Image::ARGB, juce::roundToInt (100 * scale), juce::roundToInt (80 * scale), true);
     juce::Graphics g (picture);
     g.addTransform (juce::AffineTransform::scale (scale));
+
+    if (! whole)
+        g.reduceClipRegion (20, 15, 40, 30);
 
     if (cache == nullptr)
     {
@@ -39,6 +42,8 @@ juce::Image painted (LayerCache* cache, juce::Rectangle<int> bounds, float scale
     return picture;
 }
 
+// A whole paint draws the layer directly; the first partial one keeps it as an image, which later
+// paints copy until the size, the place or the display scale changes.
 TEST (LayerCache, CopiesTheLayerAsPaintedAndPaintsAgainOnlyForAnotherSizeOrScale)
 {
     LayerCache cache;
@@ -48,30 +53,36 @@ TEST (LayerCache, CopiesTheLayerAsPaintedAndPaintsAgainOnlyForAnotherSizeOrScale
     {
         juce::Rectangle<int> bounds;
         float scale;
+        bool whole;
         int paintsSoFar; // of the cached layer
+        bool held;
     };
 
     const Step steps[] = {
-        { { 0, 0, 90, 70 }, 1.0f, 1 },                                // first paint
-        { { 0, 0, 90, 70 }, 1.0f, 1 },                                // copied
-        { { 0, 0, 80, 70 }, 1.0f, 2 },                                // resized
-        { { 0, 0, 80, 70 }, 2.0f, 3 },                                // another display scale
-        { { 0, 0, 80, 70 }, 2.0f, 3 }, { { 5, 3, 80, 70 }, 1.0f, 4 }, // moved and back at 1x
+        { { 0, 0, 90, 70 }, 1.0f, true, 1, false }, // a window's first paint: drawn directly
+        { { 0, 0, 90, 70 }, 1.0f, false, 2, true }, // the first partial one keeps the image
+        { { 0, 0, 90, 70 }, 1.0f, false, 2, true }, // copied
+        { { 0, 0, 90, 70 }, 1.0f, true, 2, true },  // copied for a whole paint too
+        { { 0, 0, 80, 70 }, 1.0f, false, 3, true }, // resized
+        { { 0, 0, 80, 70 }, 2.0f, false, 4, true }, // another display scale
+        { { 0, 0, 80, 70 }, 2.0f, false, 4, true }, // copied
+        { { 5, 3, 80, 70 }, 1.0f, false, 5, true }, // moved and back at 1x
     };
 
     for (const auto& step : steps)
     {
-        const auto viaCache = painted (&cache, step.bounds, step.scale, cachedPaints);
-        const auto direct = painted (nullptr, step.bounds, step.scale, directPaints);
+        const auto viaCache = painted (&cache, step.bounds, step.scale, step.whole, cachedPaints);
+        const auto direct = painted (nullptr, step.bounds, step.scale, step.whole, directPaints);
 
         EXPECT_EQ (cachedPaints, step.paintsSoFar) << step.bounds.toString() << " at " << step.scale;
+        EXPECT_EQ (cache.isHeld(), step.held) << step.bounds.toString() << " at " << step.scale;
         EXPECT_EQ (facetest::differenceOf (viaCache, direct).pixels, 0)
             << step.bounds.toString() << " at " << step.scale;
     }
 
     cache.forget();
     EXPECT_FALSE (cache.isHeld());
-    painted (&cache, { 5, 3, 80, 70 }, 1.0f, cachedPaints);
-    EXPECT_EQ (cachedPaints, 5);
+    painted (&cache, { 5, 3, 80, 70 }, 1.0f, false, cachedPaints);
+    EXPECT_EQ (cachedPaints, 6);
 }
 } // namespace
