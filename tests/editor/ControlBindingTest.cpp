@@ -218,7 +218,7 @@ TEST_F (ControlBinding, AKeyboardClickPressesTheSwitchInBriefly)
     bell.grabKeyboardFocus();
     const auto up = face.snapshot().getClippedImage (area).createCopy();
 
-    EXPECT_TRUE (face.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (face.keyTo (bell, juce::KeyPress (juce::KeyPress::returnKey)).first);
     facetest::pumpMessages();
     EXPECT_EQ (face.parameterValue ("eq_hf_bell"), 1.0f);
 

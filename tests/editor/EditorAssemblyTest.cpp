@@ -46,16 +46,15 @@ TEST (EditorAssembly, TabWalksInputThePlatesDownTheStripThenTheFaderAndTheBadge)
     face.show();
     const auto order = orderToPermutation (37);
 
-    face.control ("Input").grabKeyboardFocus();
     juce::StringArray walked;
+    juce::Component* focused = facetest::findTitled (*face.editor, "Input"); // the knob's slider
 
     for (int step = 0; step < 45; ++step)
     {
-        auto* focused = juce::Component::getCurrentlyFocusedComponent();
-        ASSERT_NE (focused, nullptr);
         walked.add (dynamic_cast<DragHandle*> (focused) != nullptr ? focused->getTitle() + " grip"
                                                                    : focused->getTitle());
-        face.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+        focused = face.keyTo (*focused, juce::KeyPress (juce::KeyPress::tabKey)).second;
+        ASSERT_NE (focused, nullptr);
     }
 
     juce::StringArray expected { "Input" };
@@ -95,9 +94,8 @@ TEST (EditorAssembly, AGripShowsItsFocusRingOnTabNotOnAClick)
     face.click (face.centreOf (grip));
     EXPECT_FALSE (grip.showsFocusRing());
 
-    face.control ("Filters in").grabKeyboardFocus();
-    face.editor->getPeer()->handleKeyPress (
-        juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    face.keyTo (face.control ("Filters in"),
+                juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
     ASSERT_TRUE (grip.hasKeyboardFocus (false));
     EXPECT_TRUE (grip.showsFocusRing());
 }
@@ -247,8 +245,7 @@ TEST (EditorAssembly, ControlsSitOnTheirArtAfterAReorderAsIfOpenedThatWay)
         Face moved;
         moved.editor->setSize (size.width, size.height);
         moved.show();
-        moved.grip (0).grabKeyboardFocus();
-        moved.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+        moved.keyTo (moved.grip (0), juce::KeyPress (juce::KeyPress::downKey));
         for (int t = 0; t < 60; ++t)
             moved.tick (16.0);
 

@@ -200,6 +200,29 @@ struct Face
     DragHandle& grip (int section) const { return plate (section).grip(); }
     juce::Component& control (const juce::String& title) const { return controlOf (*editor, title); }
 
+    // A key pressed while that component has the keyboard focus, through the window. Tests run
+    // side by side on one X server, where another test's new window may take the focus from ours
+    // between the grab and the key (JUCE then drops its focused component): the grab and the key
+    // are tried again until the key found the focus where it was put. Returns whether the key
+    // was used, and where the focus went.
+    std::pair<bool, juce::Component*> keyTo (juce::Component& focused, const juce::KeyPress& key)
+    {
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            focused.grabKeyboardFocus();
+
+            if (focused.hasKeyboardFocus (true))
+            {
+                const bool used = editor->getPeer()->handleKeyPress (key);
+
+                if (auto* now = juce::Component::getCurrentlyFocusedComponent())
+                    return { used, now };
+            }
+        }
+
+        return { false, nullptr };
+    }
+
     // The middle of a plate's logo, where a click plays its toy, in the editor's pixels.
     juce::Point<float> toyCentre (int section) const
     {

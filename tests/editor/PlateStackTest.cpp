@@ -596,9 +596,8 @@ TEST (StripReorder, TheProcessorRunsTheOrderTheFaceCommits)
     EXPECT_EQ (processor.getEngine().heardStrip().permutation, (Order { 1, 0, 2, 3, 4 }));
     EXPECT_EQ (processor.getEngine().heardStrip().orderIndex, 24);
 
-    face.grip (compressor).grabKeyboardFocus();
     for (int k = 0; k < 4; ++k)
-        face.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
+        face.keyTo (face.grip (compressor), juce::KeyPress (juce::KeyPress::upKey));
     run();
     EXPECT_EQ (processor.getEngine().heardStrip().permutation, (Order { 4, 1, 0, 2, 3 }));
     EXPECT_FALSE (processor.getEngine().isCrossfading());

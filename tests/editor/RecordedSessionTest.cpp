@@ -213,8 +213,7 @@ void playSession (Session& s)
     // The keyboard moves the EQ up one place.
     auto* eqGrip = findChild<DragHandle> (*face.editor, [] (DragHandle& h) { return h.getTitle() == "EQ section"; });
     ASSERT_NE (eqGrip, nullptr);
-    eqGrip->grabKeyboardFocus();
-    face.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
+    face.keyTo (*eqGrip, juce::KeyPress (juce::KeyPress::upKey));
     s.run ("key move", 600.0, 16.0);
     face.editor->unfocusAllComponents();
     s.run ("unfocused", 100.0, 33.0);
