@@ -92,7 +92,7 @@ TEST_F (ControlBinding, AMouseClickOnASwitchTakesNoFocusAndTheKeyboardDoes)
     EXPECT_TRUE (facetest::sameImages (before, face.snapshot().getClippedImage (area)))
         << "no focus ring after a click";
 
-    bell.grabKeyboardFocus();
+    facetest::focus (bell);
     ASSERT_TRUE (bell.hasKeyboardFocus (false));
     EXPECT_FALSE (facetest::sameImages (before, face.snapshot().getClippedImage (area))) << "the ring shows";
 }
@@ -215,7 +215,7 @@ TEST_F (ControlBinding, AKeyboardClickPressesTheSwitchInBriefly)
     auto& bell = dynamic_cast<juce::Button&> (face.control ("High bell"));
     const auto area = pressedArea (bell);
 
-    bell.grabKeyboardFocus();
+    facetest::focus (bell);
     const auto up = face.snapshot().getClippedImage (area).createCopy();
 
     EXPECT_TRUE (face.keyTo (bell, juce::KeyPress (juce::KeyPress::returnKey)).first);

@@ -327,7 +327,7 @@ TEST (EditorAssembly, ClosingWithASwitchFocusedPressedOrHoveredReachesNothingGon
             }
             else
             {
-                button.grabKeyboardFocus();
+                facetest::focus (button);
                 ASSERT_TRUE (button.hasKeyboardFocus (false));
 
                 if (state == Switch::pressed)

@@ -74,6 +74,17 @@ Wanted* findTitled (juce::Component& root, const juce::String& title)
     return nullptr;
 }
 
+// Gives the component the keyboard focus. Tests run side by side on one X server: JUCE takes the
+// focus only if its window still has the system's focus right after asking for it, which another
+// test's window may just have taken, so it asks again until the focus is there.
+inline bool focus (juce::Component& component)
+{
+    for (int attempt = 0; attempt < 50 && ! component.hasKeyboardFocus (true); ++attempt)
+        component.grabKeyboardFocus();
+
+    return component.hasKeyboardFocus (true);
+}
+
 // A section's plate among the face's children, as the window holds them.
 inline SectionPlate& plateOf (juce::Component& face, int section)
 {
@@ -209,9 +220,7 @@ struct Face
     {
         for (int attempt = 0; attempt < 20; ++attempt)
         {
-            focused.grabKeyboardFocus();
-
-            if (focused.hasKeyboardFocus (true))
+            if (focus (focused))
             {
                 const bool used = editor->getPeer()->handleKeyPress (key);
 

@@ -246,7 +246,7 @@ TEST (LcdReadout, KeyboardFocusShowsNothingUntilAKeyChangesTheValue)
     for (int attempt = 0; attempt < 10 && ! r.knobInner.hasKeyboardFocus (false); ++attempt)
     {
         r.panel.toFront (true);
-        r.knobInner.grabKeyboardFocus();
+        facetest::focus (r.knobInner);
     }
 
     ASSERT_TRUE (r.knobInner.hasKeyboardFocus (false)) << "the virtual display gives no keyboard focus";

@@ -505,7 +505,7 @@ TEST (NeedleMeters, FaderCapSlidesAlongItsTravel)
     m.meters.updateFaderCap();
     EXPECT_NEAR (centreY(), bottom + (top - bottom) * 0.75f, 1.0e-3f);
 
-    m.fader.grabKeyboardFocus();
+    facetest::focus (m.fader);
     ASSERT_TRUE (m.fader.hasKeyboardFocus (false));
     m.meters.updateFaderCap();
     EXPECT_NEAR (centreY(), bottom + (top - bottom) * 0.25f, 1.0e-3f);

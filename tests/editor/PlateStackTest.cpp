@@ -389,7 +389,7 @@ TEST (StripReorder, ArrowKeysMoveTheFocusedSection)
         SCOPED_TRACE (juce::String (c.section) + " key " + juce::String (c.keyCode));
         Strip strip;
         auto& grip = strip.grip (c.section);
-        grip.grabKeyboardFocus();
+        facetest::focus (grip);
         ASSERT_TRUE (grip.hasKeyboardFocus (false));
 
         if (c.dragging)
@@ -412,7 +412,7 @@ TEST (StripReorder, AGripKeepsTheFocusOnlyIfItHadIt)
     strip.drag (gate, 0);
     EXPECT_FALSE (strip.grip (gate).hasKeyboardFocus (false));
 
-    strip.grip (gate).grabKeyboardFocus();
+    facetest::focus (strip.grip (gate));
     strip.drag (gate, 0);
     EXPECT_TRUE (strip.grip (gate).hasKeyboardFocus (false));
 }
