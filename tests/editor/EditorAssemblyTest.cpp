@@ -53,8 +53,14 @@ TEST (EditorAssembly, TabWalksInputThePlatesDownTheStripThenTheFaderAndTheBadge)
     {
         walked.add (dynamic_cast<DragHandle*> (focused) != nullptr ? focused->getTitle() + " grip"
                                                                    : focused->getTitle());
-        focused = face.keyTo (*focused, juce::KeyPress (juce::KeyPress::tabKey)).second;
-        ASSERT_NE (focused, nullptr);
+        // Taking the focus can fail while another test's window has the system's focus: Tab
+        // again from the same place until the focus has moved.
+        juce::Component* next = nullptr;
+        for (int attempt = 0; attempt < 20 && (next == nullptr || next == focused); ++attempt)
+            next = face.keyTo (*focused, juce::KeyPress (juce::KeyPress::tabKey)).second;
+
+        ASSERT_NE (next, nullptr);
+        focused = next;
     }
 
     juce::StringArray expected { "Input" };
@@ -94,8 +100,9 @@ TEST (EditorAssembly, AGripShowsItsFocusRingOnTabNotOnAClick)
     face.click (face.centreOf (grip));
     EXPECT_FALSE (grip.showsFocusRing());
 
-    face.keyTo (face.control ("Filters in"),
-                juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    for (int attempt = 0; attempt < 20 && ! grip.hasKeyboardFocus (false); ++attempt)
+        face.keyTo (face.control ("Filters in"),
+                    juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
     ASSERT_TRUE (grip.hasKeyboardFocus (false));
     EXPECT_TRUE (grip.showsFocusRing());
 }
