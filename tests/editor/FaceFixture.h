@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -27,6 +28,24 @@ inline void pumpMessages()
 // Keeps X errors from ending the process, as hosts do: a bare X server without a window
 // manager answers some of JUCE's window requests with one.
 void forgiveXErrors();
+
+// Runs the message loop until the condition holds or the time is up; says which. For tests that
+// wait on a real window server.
+inline bool runUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+
+    return true;
+}
 
 // Whether two pictures hold the same pixels.
 inline bool sameImages (const juce::Image& a, const juce::Image& b)

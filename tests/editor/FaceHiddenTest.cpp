@@ -17,22 +17,7 @@ using namespace tarnwick;
 
 namespace
 {
-// Runs the message loop until the condition holds or the time is up; says which.
-bool runUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-
-    return true;
-}
+using facetest::runUntil;
 
 // One xdotool command on a window; true when it ran and succeeded.
 bool xdotool (const juce::String& command, juce::Component& topLevel)
