@@ -1,5 +1,24 @@
 #include "editor/LayerCache.h"
 
+namespace
+{
+bool isOpaque (const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        const auto* line = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
+
+        for (int x = 0; x < pixels.width; ++x)
+            if (line[x].getAlpha() != 0xff)
+                return false;
+    }
+
+    return true;
+}
+} // namespace
+
 void LayerCache::paint (juce::Graphics& g, juce::Rectangle<int> bounds,
                         const std::function<void (juce::Graphics&)>& paintLayer)
 {
@@ -30,14 +49,41 @@ void LayerCache::paint (juce::Graphics& g, juce::Rectangle<int> bounds,
         paintedBounds = bounds;
         paintedScale = scale;
 
-        juce::Graphics layer (image);
-        layer.addTransform (juce::AffineTransform::scale (scale));
-        layer.setOrigin (-bounds.getPosition());
-        paintLayer (layer);
+        {
+            juce::Graphics layer (image);
+            layer.addTransform (juce::AffineTransform::scale (scale));
+            layer.setOrigin (-bounds.getPosition());
+            paintLayer (layer);
+        }
+
+        // An opaque layer is kept without alpha: copying it is then a plain copy, not a blend.
+        if (isOpaque (image))
+            image = image.convertedToFormat (juce::Image::RGB);
     }
 
     juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (1.0f);
+
+    // At the display's own pixels the image is copied tile by tile where the paint asks for it.
+    // Drawing it whole would first build an edge table of the whole window and cut every clip
+    // rectangle out of it, on every paint.
+    if (image.getBounds() == bounds.withZeroOrigin())
+    {
+        const auto wanted = g.getClipBounds().getIntersection (bounds);
+
+        for (int y = wanted.getY() - (wanted.getY() - bounds.getY()) % tileSide; y < wanted.getBottom(); y += tileSide)
+            for (int x = wanted.getX() - (wanted.getX() - bounds.getX()) % tileSide; x < wanted.getRight();
+                 x += tileSide)
+            {
+                const auto tile = juce::Rectangle<int> (x, y, tileSide, tileSide).getIntersection (bounds);
+
+                if (g.clipRegionIntersects (tile))
+                    g.drawImageAt (image.getClippedImage (tile - bounds.getPosition()), tile.getX(), tile.getY());
+            }
+
+        return;
+    }
+
     g.drawImageTransformed (
         image,
         juce::AffineTransform::scale (static_cast<float> (bounds.getWidth()) / static_cast<float> (image.getWidth()),

@@ -20,6 +20,8 @@ public:
     bool isHeld() const noexcept { return image.isValid(); }
 
 private:
+    static constexpr int tileSide = 64;
+
     juce::Image image;
     juce::Rectangle<int> paintedBounds;
     float paintedScale = 0.0f;

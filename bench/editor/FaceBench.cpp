@@ -39,6 +39,8 @@ struct Scene
 
             const double interval = face.editor->animationInterval();
             face.tick (interval);
+            for (const auto& r : window->requested())
+                repainted += static_cast<double> (r.getWidth()) * r.getHeight();
             window->paintRequested();
             elapsed += interval;
         }
@@ -49,6 +51,7 @@ struct Scene
     facetest::Face face;
     SectionPlate& vice = face.plate (4);
     std::unique_ptr<facetest::WindowImage> window;
+    double repainted = 0.0;
 };
 
 void faceSecond (benchmark::State& state, bool overheating)
@@ -61,6 +64,7 @@ void faceSecond (benchmark::State& state, bool overheating)
 
     state.counters["ticks_per_second"] = benchmark::Counter (static_cast<double> (ticks)
                                                              / static_cast<double> (state.iterations()));
+    state.counters["repainted_px_per_tick"] = benchmark::Counter (scene.repainted / std::max (1, ticks));
 }
 
 // Idle: no audio, nothing touched; only the creature blinks, glances and sways.

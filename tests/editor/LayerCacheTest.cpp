@@ -6,37 +6,45 @@
 
 namespace
 {
-// A layer with a gradient and a shape, so that any offset or resampling shows.
-void paintLayer (juce::Graphics& g, int& paints)
+// A layer with a gradient and a shape, so that any offset or resampling shows; opaque, as the
+// face's backdrop is, or see-through.
+void paintLayer (juce::Graphics& g, int& paints, bool seeThrough = false)
 {
     ++paints;
-    g.setGradientFill (
-        juce::ColourGradient (juce::Colours::darkred, 0.0f, 0.0f, juce::Colours::teal, 90.0f, 70.0f, false));
+    const float alpha = seeThrough ? 0.5f : 1.0f;
+    g.setGradientFill (juce::ColourGradient (juce::Colours::darkred.withAlpha (alpha), 0.0f, 0.0f,
+                                             juce::Colours::teal.withAlpha (alpha), 90.0f, 70.0f, false));
     g.fillAll();
     g.setColour (juce::Colours::white.withAlpha (0.6f));
     g.fillEllipse (10.5f, 7.25f, 40.0f, 33.0f);
 }
 
 // The layer as it would paint straight onto a picture at that display scale, and through the
-// cache; the whole picture, or only the clip.
-juce::Image painted (LayerCache* cache, juce::Rectangle<int> bounds, float scale, bool whole, int& paints)
+// cache; the whole picture, or only the clip: two areas, one across the cache's tile edges.
+juce::Image painted (LayerCache* cache, juce::Rectangle<int> bounds, float scale, bool whole, int& paints,
+                     bool seeThrough = false)
 {
     juce::Image picture (juce::Image::ARGB, juce::roundToInt (100 * scale), juce::roundToInt (80 * scale), true);
     juce::Graphics g (picture);
     g.addTransform (juce::AffineTransform::scale (scale));
 
     if (! whole)
-        g.reduceClipRegion (20, 15, 40, 30);
+    {
+        juce::RectangleList<int> areas ({ 20, 15, 40, 30 });
+        areas.addWithoutMerging ({ 58, 50, 30, 20 });
+        g.reduceClipRegion (areas);
+    }
 
     if (cache == nullptr)
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (bounds);
-        paintLayer (g, paints);
+        paintLayer (g, paints, seeThrough);
     }
     else
     {
-        cache->paint (g, bounds, [&paints] (juce::Graphics& layer) { paintLayer (layer, paints); });
+        cache->paint (g, bounds,
+                      [&paints, seeThrough] (juce::Graphics& layer) { paintLayer (layer, paints, seeThrough); });
     }
 
     return picture;
@@ -84,5 +92,21 @@ TEST (LayerCache, CopiesTheLayerAsPaintedAndPaintsAgainOnlyForAnotherSizeOrScale
     EXPECT_FALSE (cache.isHeld());
     painted (&cache, { 5, 3, 80, 70 }, 1.0f, false, cachedPaints);
     EXPECT_EQ (cachedPaints, 6);
+}
+
+// A see-through layer keeps its alpha in the image: copied, it blends as drawn directly.
+TEST (LayerCache, KeepsASeeThroughLayerSeeThrough)
+{
+    LayerCache cache;
+    int cachedPaints = 0, directPaints = 0;
+
+    for (int paint = 0; paint < 2; ++paint)
+    {
+        const auto viaCache = painted (&cache, { 5, 3, 80, 70 }, 1.0f, false, cachedPaints, true);
+        const auto direct = painted (nullptr, { 5, 3, 80, 70 }, 1.0f, false, directPaints, true);
+        EXPECT_EQ (facetest::differenceOf (viaCache, direct).pixels, 0) << "paint " << paint;
+    }
+
+    EXPECT_EQ (cachedPaints, 1);
 }
 } // namespace
