@@ -6,7 +6,8 @@
 
 // A layer of a component's paint that changes only on a resize, kept as an image at the size and
 // display scale it was last painted at: each paint copies the image instead of drawing the layer
-// again. Another size or display scale paints it afresh; forget() drops it for anything else.
+// again, an opaque layer without its alpha. Another size or display scale paints it afresh;
+// forget() drops it for anything else.
 class LayerCache
 {
 public:
