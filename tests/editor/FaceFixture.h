@@ -29,6 +29,11 @@ inline void pumpMessages()
 // manager answers some of JUCE's window requests with one.
 void forgiveXErrors();
 
+// Has the X server draw the component's window off screen and compose it itself, as a compositing
+// desktop does. Tests share one X server and lay their windows over each other's; X never reports
+// a window drawn so as covered, so a face there goes on counting as shown.
+void drawOffScreen (juce::Component& windowed);
+
 // Runs the message loop until the condition holds or the time is up; says which. For tests that
 // wait on a real window server.
 inline bool runUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
@@ -192,6 +197,7 @@ struct Face
     {
         forgiveXErrors();
         editor->addToDesktop (0);
+        drawOffScreen (*editor);
         editor->setVisible (true);
     }
 
