@@ -115,9 +115,17 @@ void DesignSpace::drawArtAt (juce::Graphics& g, const juce::String& artName, juc
 
     const float scale = bundle.artScaleFor (g) * std::sqrt (std::abs (transform.getDeterminant()));
 
+    const auto toWindow =
+        transform.scaled (designScale).translated (static_cast<float> (box.getX()), static_cast<float> (box.getY()));
+
+    // Clipped first to the pixels the piece can reach: the renderer then works over those alone,
+    // not over every area the paint repaints.
     juce::Graphics::ScopedSaveState saved (g);
-    g.addTransform (
-        transform.scaled (designScale).translated (static_cast<float> (box.getX()), static_cast<float> (box.getY())));
+
+    if (! g.reduceClipRegion (design.transformedBy (toWindow).getSmallestIntegerContainer().expanded (1)))
+        return;
+
+    g.addTransform (toWindow);
     g.setOpacity (std::min (opacity, 1.0f));
     piece->drawArt (g, design, scale, juce::RectanglePlacement::stretchToFit);
 }
