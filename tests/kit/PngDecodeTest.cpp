@@ -1,7 +1,12 @@
 #include "FakeArt.h"
 #include "kit/PngDecode.h"
+#include "resources/ResourceTable.h"
+#include "tests/support/PngFile.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
 
 namespace
 {
@@ -47,5 +52,248 @@ TEST (PngDecode, DamagedFilesGiveAnInvalidImage)
     EXPECT_FALSE (ostrel::decodePng (other.data(), other.size()).isValid());
     EXPECT_FALSE (ostrel::decodePng (nullptr, 100).isValid());
     EXPECT_FALSE (ostrel::decodePng (whole.getData(), 0).isValid());
+}
+// Whether two images hold the same bytes, row by row.
+::testing::AssertionResult sameBytes (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid())
+        return ::testing::AssertionFailure() << "an image is invalid";
+
+    if (a.getFormat() != b.getFormat() || a.getBounds() != b.getBounds())
+        return ::testing::AssertionFailure() << "formats or sizes differ";
+
+    const juce::Image::BitmapData pixelsA (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixelsB (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (pixelsA.getLinePointer (y), pixelsB.getLinePointer (y), size_t (a.getWidth()) * 4) != 0)
+            return ::testing::AssertionFailure() << "row " << y << " differs";
+
+    return ::testing::AssertionSuccess();
+}
+
+// Rows as stored, of random bytes (so every alpha, 0 and 255 included, turns up) behind the
+// filter byte that filterOfRow gives.
+template <typename FilterOfRow>
+pngfile::Bytes randomRows (std::uint32_t width, std::uint32_t height, FilterOfRow filterOfRow)
+{
+    std::mt19937 random (width * 7919u + height);
+    pngfile::Bytes rows;
+
+    for (std::uint32_t y = 0; y < height; ++y)
+    {
+        rows.push_back (static_cast<std::uint8_t> (filterOfRow (y)));
+
+        for (std::uint32_t i = 0; i < 4 * width; ++i)
+            rows.push_back (static_cast<std::uint8_t> (random()));
+    }
+
+    return rows;
+}
+
+juce::Image decode (const pngfile::Bytes& file, juce::Image (*decoder) (const void*, size_t))
+{
+    return decoder (file.data(), file.size());
+}
+
+TEST (PngDecode, EveryEmbeddedPieceTakesTheFastPathToLibpngsBytes)
+{
+    int pieces = 0;
+
+    for (int i = 0; i < numResources; ++i)
+    {
+        const juce::String name (resourceNames[i]);
+
+        if (! name.endsWith ("_png"))
+            continue;
+
+        int size = 0;
+        const char* data = lookupResource (resourceNames[i], size);
+        ASSERT_NE (data, nullptr) << name;
+        ++pieces;
+
+        EXPECT_TRUE (
+            sameBytes (ostrel::decodeRgbaPng (data, size_t (size)), ostrel::decodePngWithLibpng (data, size_t (size))))
+            << name;
+    }
+
+    EXPECT_EQ (pieces, 240);
+}
+
+TEST (PngDecode, EveryFilterAndWidthGivesLibpngsBytes)
+{
+    // Widths around the four pixels the premultiplying takes at once; each filter on its own, over
+    // a first row that has none above it, and all five mixed from row to row.
+    for (const std::uint32_t width : { 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 64u, 257u })
+    {
+        for (int filter = 0; filter <= 5; ++filter)
+        {
+            const auto rows = randomRows (width, 24,
+                                          [filter] (std::uint32_t y) { return filter < 5 ? filter : int (y % 5); });
+
+            for (const size_t idatChunks : { size_t (1), size_t (3) })
+            {
+                const auto file = pngfile::rgbaFile (width, 24, rows, idatChunks);
+                EXPECT_TRUE (
+                    sameBytes (decode (file, ostrel::decodeRgbaPng), decode (file, ostrel::decodePngWithLibpng)))
+                    << "width " << width << ", filter " << (filter < 5 ? std::to_string (filter) : "mixed") << ", "
+                    << idatChunks << " IDAT chunks";
+            }
+        }
+    }
+}
+
+TEST (PngDecode, DamagedFastPathFilesGiveAnInvalidImage)
+{
+    using pngfile::Bytes;
+    const auto rows = randomRows (5, 4, [] (std::uint32_t y) { return int (y % 5); });
+    const auto stream = pngfile::zlibStream (rows);
+    const auto good = pngfile::rgbaFile (5, 4, rows);
+    constexpr size_t idatLength = 33; // signature, IHDR chunk: the IDAT chunk's length field
+
+    const auto withFilterByte = [&] (std::uint8_t filter)
+    {
+        auto changed = rows;
+        changed[2 * (1 + 4 * 5)] = filter;
+        return pngfile::rgbaFile (5, 4, changed);
+    };
+
+    const auto withIdatLength = [&] (std::uint32_t length)
+    {
+        auto changed = good;
+        if (changed.size() >= idatLength + 4)
+            pngfile::writeBigEndian32 (changed.data() + idatLength, length);
+        return changed;
+    };
+
+    const auto withStreamByte = [&] (size_t index, std::uint8_t flip)
+    {
+        auto changed = stream;
+        changed[index] ^= flip;
+        return pngfile::fileOf (pngfile::header (5, 4), changed);
+    };
+
+    const auto withRows = [&] (std::uint32_t width, std::uint32_t height, size_t rowBytes)
+    { return pngfile::fileOf (pngfile::header (width, height), pngfile::zlibStream (Bytes (rowBytes, 0))); };
+
+    const auto cut = [] (Bytes file, size_t bytes)
+    {
+        file.resize (file.size() - bytes);
+        return file;
+    };
+
+    const struct
+    {
+        const char* what;
+        Bytes file;
+    } damaged[] = {
+        { "IDAT stream cut short", pngfile::fileOf (pngfile::header (5, 4), Bytes (stream.begin(), stream.end() - 9)) },
+        { "file cut inside the IDAT chunk", cut (good, 12 + 4 + 9) },
+        { "IDAT length past the end", withIdatLength (std::uint32_t (stream.size() + 40)) },
+        { "IDAT length over 2^31", withIdatLength (0xfffffff0u) },
+        { "IDAT length one short", withIdatLength (std::uint32_t (stream.size() - 1)) },
+        { "IDAT checksum wrong",
+          [&]
+          {
+              auto f = good;
+              f[idatLength + 8 + stream.size()] ^= 1;
+              return f;
+          }() },
+        { "zlib header wrong", withStreamByte (0, 0x0f) },
+        { "deflate data wrong", withStreamByte (stream.size() / 2, 0x5a) },
+        { "Adler-32 wrong", withStreamByte (stream.size() - 1, 0x01) },
+        { "rows a byte short", withRows (5, 4, 4 * (1 + 4 * 5) - 1) },
+        { "filter byte 5", withFilterByte (5) },
+        { "filter byte 255", withFilterByte (255) },
+        { "16385 pixels wide", withRows (16385, 1, 1 + 4 * 16385) },
+        { "16385 pixels high", withRows (1, 16385, 16385 * 5) },
+        { "no pixels wide", withRows (0, 4, 4) },
+        { "2^31 pixels high, its data a few bytes", withRows (1, 0x80000000u, 5) },
+    };
+
+    ASSERT_TRUE (decode (good, ostrel::decodeRgbaPng).isValid());
+
+    for (const auto& [what, file] : damaged)
+    {
+        EXPECT_FALSE (decode (file, ostrel::decodeRgbaPng).isValid()) << what;
+        EXPECT_FALSE (decode (file, ostrel::decodePng).isValid()) << what;
+    }
+}
+
+// What the fast path leaves alone, libpng still reads, extra data it lets pass included.
+TEST (PngDecode, OtherKindsOfPngGoToLibpng)
+{
+    using pngfile::Bytes;
+    const auto rows = randomRows (3, 3, [] (std::uint32_t) { return 0; });
+    const auto stream = pngfile::zlibStream (rows);
+
+    const auto withChunk = [&] (const char* type, const Bytes& body)
+    {
+        auto file = pngfile::signature();
+        pngfile::appendChunk (file, "IHDR", pngfile::header (3, 3));
+        pngfile::appendChunk (file, type, body);
+        pngfile::appendChunk (file, "IDAT", stream);
+        pngfile::appendChunk (file, "IEND", {});
+        return file;
+    };
+
+    const auto rgb = pngfile::fileOf (pngfile::header (3, 3, 8, 2), pngfile::zlibStream (Bytes (3 * (1 + 3 * 3), 0)));
+    auto longRows = rows;
+    longRows.push_back (0);
+
+    const struct
+    {
+        const char* what;
+        Bytes file;
+    } others[] = {
+        { "gamma", withChunk ("gAMA", { 0, 0, 0x75, 0x30 }) },
+        { "text", withChunk ("tEXt", { 'a', 0, 'b' }) },
+        { "RGB without alpha", rgb },
+        { "a byte of data past the last row", pngfile::rgbaFile (3, 3, longRows) },
+    };
+
+    for (const auto& [what, file] : others)
+    {
+        EXPECT_FALSE (decode (file, ostrel::decodeRgbaPng).isValid()) << what;
+        EXPECT_TRUE (sameBytes (decode (file, ostrel::decodePng), decode (file, ostrel::decodePngWithLibpng))) << what;
+    }
+}
+
+// A decoded image lives in the buffer it was inflated into; it must copy, draw, convert and clip
+// as JUCE's own images do.
+TEST (PngDecode, AFastPathImageWorksAsJucesOwn)
+{
+    const auto file = pngfile::rgbaFile (9, 6, randomRows (9, 6, [] (std::uint32_t y) { return int (y % 5); }));
+    const auto decoded = decode (file, ostrel::decodeRgbaPng);
+    const auto fromLibpng = decode (file, ostrel::decodePngWithLibpng);
+    ASSERT_TRUE (decoded.isValid());
+
+    auto drawnOn = decode (file, ostrel::decodeRgbaPng);
+    const auto copy = drawnOn.createCopy();
+    EXPECT_TRUE (sameBytes (copy, fromLibpng));
+    {
+        juce::Graphics g (drawnOn);
+        g.setColour (juce::Colours::blue);
+        g.fillRect (2, 1, 3, 2);
+    }
+    EXPECT_EQ (drawnOn.getPixelAt (3, 2), juce::Colours::blue);
+    EXPECT_TRUE (sameBytes (copy, fromLibpng)) << "the copy shares nothing";
+
+    const auto clipped = decoded.getClippedImage ({ 4, 3, 5, 3 });
+    const auto converted = decoded.convertedToFormat (juce::Image::RGB);
+    const auto convertedFromLibpng = fromLibpng.convertedToFormat (juce::Image::RGB);
+
+    for (int y = 0; y < 6; ++y)
+    {
+        for (int x = 0; x < 9; ++x)
+        {
+            EXPECT_EQ (converted.getPixelAt (x, y), convertedFromLibpng.getPixelAt (x, y)) << x << ", " << y;
+
+            if (x >= 4 && y >= 3)
+            {
+                EXPECT_EQ (clipped.getPixelAt (x - 4, y - 3), decoded.getPixelAt (x, y)) << x << ", " << y;
+            }
+        }
+    }
 }
 } // namespace
