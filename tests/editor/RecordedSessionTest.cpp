@@ -22,6 +22,9 @@
 // The needles' frames during the tone depend on the compressor's detector, whose span kernels
 // round differently for each instruction set; those frames are kept per kernel set, and a machine
 // whose set has none recorded skips them.
+//
+// TARNWICK_SESSION_PICTURE=n saves frame n as a picture; TARNWICK_SESSION_DUMP=folder (with
+// TARNWICK_SESSION_DUMP_FROM=n) writes every frame from n on, raw, for tools/compare-frames.
 
 namespace
 {
@@ -127,8 +130,15 @@ public:
         (toneLevel > 0.0f || afterTone ? toneFrames : frames)
             .add (juce::String (frames.size() + toneFrames.size()) + " " + line);
 
-        if (pictureAt == frames.size() + toneFrames.size() - 1)
+        const int index = frames.size() + toneFrames.size() - 1;
+
+        if (pictureAt == index)
             savePicture (window->picture, "session-" + size + "-frame.png");
+
+        if (dumpFolder.isDirectory() && index >= dumpFrom)
+            dumpFolder.getChildFile (size + "-" + juce::String (index) + ".raw")
+                .replaceWithData (juce::Image::BitmapData (window->picture, juce::Image::BitmapData::readOnly).data,
+                                  static_cast<size_t> (window->picture.getWidth() * window->picture.getHeight() * 4));
     }
 
     void startTone (float level)
@@ -174,6 +184,8 @@ public:
     bool afterTone = false;
     juce::int64 phase = 0;
     int pictureAt = -1;
+    juce::File dumpFolder;
+    int dumpFrom = 0;
 };
 
 // Plays the whole session on a face of that size.
@@ -290,6 +302,14 @@ TEST (RecordedSession, EveryFrameAsRecorded)
 
         if (const char* picture = std::getenv ("TARNWICK_SESSION_PICTURE"))
             s.pictureAt = std::atoi (picture);
+
+        // To set two builds' frames side by side, pixel by pixel: each frame from the given one
+        // on, as raw ARGB, into an existing folder.
+        if (const char* folder = std::getenv ("TARNWICK_SESSION_DUMP"))
+        {
+            s.dumpFolder = juce::File (folder);
+            s.dumpFrom = juce::String (std::getenv ("TARNWICK_SESSION_DUMP_FROM")).getIntValue();
+        }
 
         playSession (s);
         holdAgainst (s.frames, "face-session-" + s.size + ".txt", s, true);
