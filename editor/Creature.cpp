@@ -148,6 +148,14 @@ void Creature::advanceFeelers (double clockSeconds)
 }
 
 // The area a feeler may sway into.
+juce::Rectangle<float> Creature::reach() const
+{
+    return design.artRect ("alienRest")
+        .expanded (2.0f)
+        .getUnion (feelerBounds ("feelerL"))
+        .getUnion (feelerBounds ("feelerR"));
+}
+
 juce::Rectangle<float> Creature::feelerBounds (const juce::String& artName) const
 {
     const auto r = design.artRect (artName);

@@ -25,6 +25,9 @@ public:
     // The area a feeler may sway into.
     juce::Rectangle<float> feelerBounds (const juce::String& artName) const;
 
+    // All the creature may repaint: its frames, with the margin they repaint by, and its feelers.
+    juce::Rectangle<float> reach() const;
+
     // A blink or a glance is running.
     bool isMoving() const noexcept { return ! creatureSteps.empty(); }
 

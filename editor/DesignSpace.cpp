@@ -87,16 +87,19 @@ juce::AffineTransform DesignSpace::designToScreen() const
         .translated (static_cast<float> (box.getX()), static_cast<float> (box.getY()));
 }
 
-void DesignSpace::repaintDesign (juce::Rectangle<float> design, float margin) const
+void DesignSpace::repaintDesign (juce::Rectangle<float> design, float margin, Layer layer) const
 {
     const juce::Rectangle<float> grown { design.getX() - margin, design.getY() - margin,
                                          std::max (0.0f, design.getWidth() + 2.0f * margin),
                                          std::max (0.0f, design.getHeight() + 2.0f * margin) };
-    canvas.repaint (toScreen (grown).getSmallestIntegerContainer());
+    repaintScreen (toScreen (grown).getSmallestIntegerContainer(), layer);
 }
 
-void DesignSpace::repaintScreen (juce::Rectangle<int> area) const
+void DesignSpace::repaintScreen (juce::Rectangle<int> area, Layer layer) const
 {
+    if (layer == Layer::underControls && onRepaintUnderControls != nullptr)
+        onRepaintUnderControls (area);
+
     canvas.repaint (area);
 }
 

@@ -3,6 +3,7 @@
 #include "kit/ArtBundle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <map>
 
 // The face's design space: 634 x 840 design pixels of art and layout, shown letterboxed on a
@@ -36,9 +37,20 @@ public:
     float toDesignY (int screenY) const;
     juce::AffineTransform designToScreen() const;
 
+    // Which layer of the canvas a repaint is for: one the canvas paints under its controls, or
+    // the overlay over everything.
+    enum class Layer
+    {
+        underControls,
+        overlay
+    };
+
     // Asks the canvas to repaint the design rectangle grown by a margin in design pixels.
-    void repaintDesign (juce::Rectangle<float> design, float margin) const;
-    void repaintScreen (juce::Rectangle<int> area) const;
+    void repaintDesign (juce::Rectangle<float> design, float margin, Layer layer = Layer::underControls) const;
+    void repaintScreen (juce::Rectangle<int> area, Layer layer = Layer::underControls) const;
+
+    // Told the canvas area of every repaint of a layer under the controls.
+    std::function<void (juce::Rectangle<int>)> onRepaintUnderControls;
 
     // Whether any of the design rectangle lies in what is being painted.
     bool isVisibleIn (juce::Graphics& g, juce::Rectangle<float> design) const;

@@ -1,10 +1,11 @@
 #include "editor/LayerCache.h"
 
-namespace
+juce::Image LayerCache::withoutAlphaIfOpaque (const juce::Image& picture)
 {
-bool isOpaque (const juce::Image& image)
-{
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    if (picture.getFormat() != juce::Image::ARGB)
+        return picture;
+
+    const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
 
     for (int y = 0; y < pixels.height; ++y)
     {
@@ -12,12 +13,11 @@ bool isOpaque (const juce::Image& image)
 
         for (int x = 0; x < pixels.width; ++x)
             if (line[x].getAlpha() != 0xff)
-                return false;
+                return picture;
     }
 
-    return true;
+    return picture.convertedToFormat (juce::Image::RGB);
 }
-} // namespace
 
 void LayerCache::paint (juce::Graphics& g, juce::Rectangle<int> bounds,
                         const std::function<void (juce::Graphics&)>& paintLayer)
@@ -56,9 +56,7 @@ void LayerCache::paint (juce::Graphics& g, juce::Rectangle<int> bounds,
             paintLayer (layer);
         }
 
-        // An opaque layer is kept without alpha: copying it is then a plain copy, not a blend.
-        if (isOpaque (image))
-            image = image.convertedToFormat (juce::Image::RGB);
+        image = withoutAlphaIfOpaque (image);
     }
 
     juce::Graphics::ScopedSaveState saved (g);

@@ -20,6 +20,10 @@ public:
     void forget() { image = {}; }
     bool isHeld() const noexcept { return image.isValid(); }
 
+    // The picture without its alpha when every pixel of it is opaque: copied, it then needs no
+    // blending. Otherwise the picture itself.
+    static juce::Image withoutAlphaIfOpaque (const juce::Image& picture);
+
 private:
     static constexpr int tileSide = 64;
 

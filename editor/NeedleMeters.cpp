@@ -75,7 +75,7 @@ void NeedleMeters::updateGrNeedle (float dt, bool audioRunning)
     if (std::abs (grNow - grDrawn) >= needleRepaintStep)
     {
         grDrawn = grNow;
-        design.repaintDesign (design.artRect ("grWindow"), 1.0f);
+        design.repaintDesign (design.artRect ("grWindow"), 1.0f, DesignSpace::Layer::overlay);
     }
 }
 
@@ -123,7 +123,7 @@ void NeedleMeters::updateVuNeedle (float dt, bool audioRunning, bool stageThree)
     {
         vuStepped = true;
         vuDrawn = vuNow;
-        design.repaintDesign (design.artRect ("vuWindow"), 1.0f);
+        design.repaintDesign (design.artRect ("vuWindow"), 1.0f, DesignSpace::Layer::overlay);
     }
 }
 
@@ -139,10 +139,10 @@ void NeedleMeters::updateFaderCap()
         return;
 
     if (capPosition >= 0.0f)
-        design.repaintDesign (faderCapRect(), 2.0f);
+        design.repaintDesign (faderCapRect(), 2.0f, DesignSpace::Layer::overlay);
 
     capPosition = p;
-    design.repaintDesign (faderCapRect(), 2.0f);
+    design.repaintDesign (faderCapRect(), 2.0f, DesignSpace::Layer::overlay);
 }
 
 bool NeedleMeters::isMoving() const

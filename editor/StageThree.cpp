@@ -25,10 +25,10 @@ void StageThree::advanceStageThree (float dt, double clockSeconds, bool stageThr
     if (stageThree != lastStageThree)
     {
         lastStageThree = stageThree;
-        design.repaintDesign (smokeRect(), 2.0f);
-        design.repaintDesign (sparksRect(), 2.0f);
-        design.repaintScreen (smokeDirty);
-        design.repaintScreen (sparksDirty);
+        design.repaintDesign (smokeRect(), 2.0f, DesignSpace::Layer::overlay);
+        design.repaintDesign (sparksRect(), 2.0f, DesignSpace::Layer::overlay);
+        design.repaintScreen (smokeDirty, DesignSpace::Layer::overlay);
+        design.repaintScreen (sparksDirty, DesignSpace::Layer::overlay);
         smokeDirty = {};
         sparksDirty = {};
         sparkLevelNow = 0.0f;
@@ -78,13 +78,13 @@ void StageThree::advanceStageThree (float dt, double clockSeconds, bool stageThr
 
     // The smoke always moves; both repaint where they are now and where they were last.
     const auto smokeNow = design.toScreen (smokeRect()).getSmallestIntegerContainer();
-    design.repaintScreen (unionOf (smokeNow, smokeDirty));
+    design.repaintScreen (unionOf (smokeNow, smokeDirty), DesignSpace::Layer::overlay);
     smokeDirty = smokeNow;
 
     if (sparkLevelNow > 0.0f || previousSparkLevel > 0.0f)
     {
         const auto sparksNow = design.toScreen (sparksRect()).getSmallestIntegerContainer();
-        design.repaintScreen (unionOf (sparksNow, sparksDirty));
+        design.repaintScreen (unionOf (sparksNow, sparksDirty), DesignSpace::Layer::overlay);
         sparksDirty = sparkLevelNow > 0.0f ? sparksNow : juce::Rectangle<int>();
     }
 }

@@ -301,7 +301,12 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
                                         randomSeed.has_value() ? juce::Random (*randomSeed + 1) : juce::Random());
 
     addMouseListener (this, true);
+    addChildComponent (underlay);
     addAndMakeVisible (overlay);
+
+    // The smoke's underlay hears every repaint of what stands beneath it.
+    underlay.watchWhatIsBeneath();
+    design.onRepaintUnderControls = [this] (juce::Rectangle<int> area) { underlay.beneathChanged (area); };
 
     plateStack.onOrderChanged = [this] { updateFocusOrder(); };
     updateFocusOrder();
@@ -326,6 +331,7 @@ TarnwickEditor::TarnwickEditor (TarnwickProcessor& owner, FaceClock& clockToUse,
 TarnwickEditor::~TarnwickEditor()
 {
     animator.stopTimer();
+    design.onRepaintUnderControls = nullptr;
     removeMouseListener (this);
     fader.setLookAndFeel (nullptr);
 }
@@ -335,6 +341,7 @@ void TarnwickEditor::layoutContent (juce::Rectangle<int>)
 {
     design.place (letterbox(), designScale());
     backdrop.forget();
+    underlay.cover ({});
 
     const float s = design.scale();
     const auto box = design.letterbox();
@@ -464,6 +471,13 @@ void TarnwickEditor::animationTick()
     stageThreeEffects.advanceStageThree (dt, pace.runningSeconds(), stageThree);
     plateStack.plate (0).setLit (litScorch, stageThreeEffects.scorchLevel());
     plateStack.plate (0).setLit (litS3Lamp, stageThreeEffects.lampLevel());
+
+    // While the smoke rises over plates that stand still, what lies under it is kept; from below
+    // the creature, whose blinks would otherwise make the underlay paint afresh each time.
+    auto smokeArea = design.toScreen (stageThreeEffects.smokeRect()).getSmallestIntegerContainer();
+    smokeArea.setTop (
+        std::max (smokeArea.getY(), design.toScreen (creature.reach()).getSmallestIntegerContainer().getBottom()));
+    underlay.cover (stageThreeEffects.isOn() && ! plateStack.isMoving() ? smokeArea : juce::Rectangle<int>());
 
     busy = stageThree || plateStack.isMoving() || creature.isMoving() || meters.isMoving() || lcd->isLit()
            || (audioRunning && meters.hasVuMeter()) || (audioRunning && isOn (processor.parameters, "comp_in"));

@@ -6,6 +6,7 @@
 #include "editor/FaceClock.h"
 #include "editor/FaceControls.h"
 #include "editor/LayerCache.h"
+#include "editor/SmokeUnderlay.h"
 #include "editor/LcdReadout.h"
 #include "editor/NeedleMeters.h"
 #include "editor/PlateStack.h"
@@ -91,8 +92,10 @@ private:
     bool toysRunning = false;
 
     // The plates stand under the overlay. Everything placed on them comes after them, so that
-    // it goes before them: nothing on a plate outlives it.
+    // it goes before them: nothing on a plate outlives it. The smoke's underlay, which hears
+    // their repaints, outlives them all.
     Overlay overlay;
+    SmokeUnderlay underlay;
     PlateStack plateStack;
 
     csface::CapKnob inputKnob;
