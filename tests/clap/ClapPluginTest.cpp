@@ -548,6 +548,38 @@ TEST_F (ClapInstance, StateReadInSmallPiecesRestoresEveryValue)
     EXPECT_TRUE (out.events.empty()) << "a loaded state is announced by a rescan, not as automation";
 }
 
+// A project opened is no edit: neither a new instance nor a restored state sends the host a
+// value or a gesture, from the main thread's flush or from the audio thread, so no session turns
+// dirty and no automation is written.
+TEST_F (ClapInstance, NeitherANewInstanceNorARestoreTellsTheHostOfAnEdit)
+{
+    TestHost savingHost;
+    PluginInstance saving (scope.factory(), savingHost);
+    setUnusualValues (saving);
+    const auto state = saveState (saving);
+
+    TestHost loadedHost;
+    PluginInstance loaded (scope.factory(), loadedHost);
+    const auto heard = [&loaded]
+    {
+        OutputEventList out;
+        loaded.params->flush (loaded.plugin, nullptr, out.get());
+        std::vector<std::vector<float>> audio (2, std::vector<float> (64, 0.0f));
+        loaded.process (audio, nullptr, 64, nullptr, &out);
+        return out.events.size();
+    };
+
+    ASSERT_TRUE (loaded.activate (48000.0, 64));
+    EXPECT_EQ (heard(), 0u) << "on load";
+    EXPECT_EQ (loadedHost.flushRequests, 0);
+
+    MemoryInputStream stream (state, SIZE_MAX);
+    ASSERT_TRUE (loaded.state->load (loaded.plugin, stream.get()));
+    EXPECT_EQ (allValues (loaded), allValues (saving));
+    EXPECT_EQ (heard(), 0u) << "after a restore";
+    EXPECT_EQ (loadedHost.flushRequests, 0);
+}
+
 // A value for the parameter: at its minimum, maximum or default in the first three rounds, then
 // random, even over the range or, for a positive range, over its logarithm.
 double valueForRound (const clapabi::ParamInfo& info, int round, std::mt19937& random)
