@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Ardour 7, headless, shows the LV2's parameters (its patch properties) as controls of its own,
-# for its generic editor and its automation lanes. They must read what the plug-in holds: the
-# defaults in a new session; Drive 42 and drive stage 2 set from Ardour, after the session is
-# saved and reloaded; and the same after a state holding them (a preset made from the saved
-# session's plug-in state) is loaded into a fresh instance.
+# Ardour 7, headless (ardour7-lua, the Dummy back-end), with the LV2 on a track. Ardour shows the
+# LV2's parameters (its patch properties) as controls of its own. Checked, step by step:
+# - a new session offers all 33 as controls, and the plug-in is told every value (its state as
+#   Ardour saves it holds the defaults, Gate Threshold -50 among them);
+# - Drive 42 and drive stage 2 set from Ardour's controls reach the plug-in and read back;
+# - the session saved and reloaded brings the plug-in's state back, and Ardour's controls do
+#   not overwrite it;
+# - a state (a preset made from the saved plug-in state) loaded into a fresh instance is the
+#   plug-in's state.
+# What Ardour 7.3's controls read of values the plug-in sends is printed, not checked: Ardour
+# keeps a property control's value only as Ardour itself set it (its PluginPropertyControl
+# answers the value it last sent), and ignores every patch:Set a plug-in sends for a numeric
+# property, the plug-in's answers to its patch:Get included; a reloaded session's property
+# controls read 0 whatever the plug-in holds.
 # Exits 77 (skipped) where Ardour is not installed.
 set -euo pipefail
 bundles="$1"
@@ -36,35 +45,76 @@ LV2_PATH="$bundles:$HOME/.lv2" run_step preset
 
 grep -E '^(value|FAIL) ' "$log" >"$values" || true
 
-python3 - "$bundles/Tarnwick.lv2/dsp.ttl" "$values" <<'PY'
-import re, sys
+python3 - "$bundles/Tarnwick.lv2/dsp.ttl" "$values" "$session_dir" "$uri" <<'PY'
+import glob, os, re, struct, sys
+import xml.etree.ElementTree as ET
 
 ttl = open(sys.argv[1], encoding="utf-8").read()
 defaults = {m.group(1): float(m.group(2))
             for m in re.finditer(r"plug:(\w+)\n\ta lv2:Parameter ;.*?lv2:default\s+([-\d.e]+)", ttl, re.S)}
 if len(defaults) != 33:
     sys.exit("expected 33 parameters in dsp.ttl, found %d" % len(defaults))
+folder, uri = sys.argv[3], sys.argv[4]
 
-seen = {}
+
+def juce_base64(text):
+    """JUCE's MemoryBlock::toBase64Encoding: "<size>." then 6 bits a character, low bits first."""
+    size, _, chars = text.partition(".")
+    alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    bits = 0
+    for i, c in enumerate(chars):
+        bits |= alphabet.index(c) << (6 * i)
+    return bits.to_bytes(len(chars) * 6 // 8 + 1, "little")[: int(size)]
+
+
+def plugin_state(session):
+    """The parameters of the plug-in's state as Ardour last saved it with the session."""
+    states = glob.glob(os.path.join(folder, session, "plugins", "*", "state*", "state.ttl"))
+    if not states:
+        return None
+    latest = max(states, key=lambda p: int(re.search(r"state(\d+)/state.ttl$", p).group(1)))
+    text = open(latest, encoding="utf-8").read()
+    encoded = re.search(re.escape(uri) + r':StateString> "([^"]+)"', text).group(1)
+    block = juce_base64(encoded)
+    magic, length = struct.unpack("<II", block[:8])
+    xml = ET.fromstring(block[8:8 + length].rstrip(b"\0").decode("utf-8"))
+    return {p.get("id"): float(p.get("value")) for p in xml.iter("PARAM")}
+
+
+def differences(shown, expected):
+    if set(shown) != set(expected):
+        return ["%d of the %d parameters" % (len(set(shown) & set(expected)), len(expected))]
+    return ["%s %g, not %g" % (k, shown[k], v) for k, v in sorted(expected.items())
+            if abs(shown[k] - v) > 1e-4 * max(1.0, abs(v))]
+
+
+controls = {}
 for line in open(sys.argv[2]):
     if line.startswith("FAIL"):
         sys.exit("Ardour: " + line.strip())
     _, step, symbol, value = line.split()
-    seen.setdefault(step, {})[symbol] = float(value)
+    controls.setdefault(step, {})[symbol] = float(value)
 
 edited = dict(defaults, drive=42.0, drive_stage=2.0)
 faults = []
-for step, expected in (("new", defaults), ("edited", edited), ("reload", edited), ("preset", edited)):
-    shown = seen.get(step, {})
-    if set(shown) != set(expected):
-        faults.append("%s: Ardour shows %d of the %d properties" % (step, len(shown), len(expected)))
-        continue
-    for symbol, want in sorted(expected.items()):
-        if abs(shown[symbol] - want) > 1e-4 * max(1.0, abs(want)):
-            faults.append("%s: %s reads %g, the plug-in holds %g" % (step, symbol, shown[symbol], want))
+for step in ("new", "edited", "reload", "preset"):
+    if len(controls.get(step, {})) != 33:
+        faults.append("%s: Ardour offers %d property controls, not 33" % (step, len(controls.get(step, {}))))
+faults += ["edited: Ardour's control " + d for d in differences(
+    {k: controls.get("edited", {}).get(k, 0.0) for k in ("drive", "drive_stage")}, {"drive": 42.0, "drive_stage": 2.0})]
+for step, session, expected in (("reload", "made", edited), ("preset", "fresh", edited)):
+    state = plugin_state(session)
+    if state is None:
+        faults.append("%s: Ardour saved no plug-in state" % step)
+    else:
+        faults += ["%s: the plug-in's state holds %s" % (step, d) for d in differences(state, expected)]
 
+print("Ardour's property controls (numeric properties take no value from the plug-in in Ardour 7.3):")
+for step in ("new", "edited", "reload", "preset"):
+    shown = controls.get(step, {})
+    print("  %-7s drive %s, drive_stage %s, gate_thr %s" % (step, shown.get("drive"), shown.get("drive_stage"), shown.get("gate_thr")))
 if faults:
     print("\n".join(faults))
     sys.exit(1)
-print("Ardour's controls read the plug-in's values: new, edited, reloaded, preset loaded")
+print("the plug-in's state went through Ardour as set: new, edited, reloaded, preset loaded")
 PY

@@ -1,10 +1,11 @@
 -- Run by ardour-properties-check.sh in Ardour's headless Lua session (ardour7-lua):
 --   ardour7-lua ardour-properties.lua STEP FOLDER PLUGIN_URI
 -- STEP "new" makes a session with the plug-in on a track, prints its properties, sets Drive to
--- 42 and the drive stage to 2 from Ardour and saves; "reload" opens the saved session; "preset"
--- makes a fresh session and loads the preset "Forty-two" (made by the check from the saved
--- session's plug-in state) into the plug-in. Each prints every property control as Ardour shows it, a line
--- "value <step> <symbol> <value>", after the plug-in has run for a while.
+-- 42 and the drive stage to 2 from Ardour; "reload" opens that session again; "preset" makes a
+-- fresh session and loads the preset "Forty-two" (made by the check from the saved session's
+-- plug-in state) into the plug-in. Each step prints every property control as Ardour shows it,
+-- a line "value <step> <symbol> <value>", after the plug-in has run for a while, and saves its
+-- session, with the plug-in's state.
 local step, folder, uri = arg[1], arg[2], arg[3]
 local propertyAutomation = ARDOUR.AutomationType.PluginAutomation + 1
 
@@ -95,7 +96,6 @@ if step == "new" then
 	controls["drive"]:set_value (42, PBD.GroupControlDisposition.NoGroup)
 	controls["drive_stage"]:set_value (2, PBD.GroupControlDisposition.NoGroup)
 	settle ()
-	Session:save_state ("", false, false, false, false, false)
 elseif step == "preset" then
 	local preset = insert:plugin (0):preset_by_label ("Forty-two")
 	if preset == nil or not preset.valid then
@@ -108,4 +108,5 @@ elseif step == "preset" then
 end
 
 printValues (controls)
+Session:save_state ("", false, false, false, false, false)
 close_session ()
