@@ -3,6 +3,7 @@
 // its own.
 
 #include "processor/dsp/ChannelStripSettings.h"
+#include "tests/support/AllocationGuard.h"
 #include "tests/lv2/AtomFixtures.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,18 @@ TEST_F (HostedLv2, AGetIsAnsweredWithWhatItAsksFor)
             sendGet (id);
         EXPECT_EQ (runBlock(), answer) << ::testing::PrintToString (asked);
     }
+
+    // Answering, every value at once, takes no allocation on the audio thread.
+    sendGet ("");
+    lv2_atom_forge_pop (&forge, &inputFrame);
+    out.clear (atomBytes);
+    {
+        AllocationGuard guard;
+        plugin.run (instance, blockSize);
+        EXPECT_EQ (guard.allocations(), 0u);
+    }
+    EXPECT_EQ (patchSetsIn (out.get(), ids).size(), 33u);
+    startInput();
 
     // A Get for a property the plug-in does not have is answered with nothing.
     LV2_Atom_Forge_Frame object;
