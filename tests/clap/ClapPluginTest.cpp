@@ -1,10 +1,12 @@
 #include "ClapTestHost.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <random>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -560,8 +562,24 @@ TEST_F (ClapInstance, NeitherANewInstanceNorARestoreTellsTheHostOfAnEdit)
 
     TestHost loadedHost;
     PluginInstance loaded (scope.factory(), loadedHost);
-    const auto heard = [&loaded]
+    // What the host hears after letting the plug-in's main-thread work run a while, through the
+    // timers and file descriptors it asked for.
+    const auto heard = [&loaded, &loadedHost]
     {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (200);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            std::vector<pollfd> watched;
+            for (const auto& [fd, flags] : loadedHost.fds)
+                watched.push_back ({ fd, POLLIN, 0 });
+            poll (watched.data(), watched.size(), 10);
+            for (const auto& entry : watched)
+                if ((entry.revents & (POLLIN | POLLERR | POLLHUP)) != 0)
+                    loaded.fdSupport->onFd (loaded.plugin, entry.fd, clapabi::fdRead);
+            const auto timers = loadedHost.timers;
+            for (const auto& [id, period] : timers)
+                loaded.timerSupport->onTimer (loaded.plugin, id);
+        }
         OutputEventList out;
         loaded.params->flush (loaded.plugin, nullptr, out.get());
         std::vector<std::vector<float>> audio (2, std::vector<float> (64, 0.0f));
