@@ -1,9 +1,9 @@
 // The LV2 entry points: JUCE's own (renamed at build time, see cmake/Plugin.cmake), wrapped so
 // that a host always knows every parameter's value. JUCE's client tells the host of a parameter
-// only when it changes, and never answers patch:Get; hosts that show the parameters as their own
-// controls (Ardour) then read 0 until each one moves. The wrapper sends every value after the
-// instance is made and after each state restore, and answers patch:Get, all from the audio
-// thread's run, after JUCE's: the host's patch:Set messages of the block are applied by then.
+// only when it changes, and never answers patch:Get; a host that shows the parameters as controls
+// of its own (jalv's) then knows no value until each one moves. The wrapper sends every value
+// after the instance is made and after each state restore, and answers patch:Get, all from the
+// audio thread's run, after JUCE's: the host's patch:Set messages of the block are applied by then.
 
 #include "lv2/PatchMessages.h"
 #include "processor/plugin/TarnwickProcessor.h"
