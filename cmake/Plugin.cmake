@@ -71,4 +71,19 @@ set(TARNWICK_ARTEFACTS "${CMAKE_BINARY_DIR}/Tarnwick_artefacts/$<CONFIG>")
 add_custom_command(TARGET Tarnwick_LV2 POST_BUILD
     COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tools/fix-lv2-ttl"
             "$<TARGET_FILE_DIR:Tarnwick_LV2>/dsp.ttl" "$<TARGET_FILE_DIR:Tarnwick_LV2>/manifest.ttl"
+            "$<TARGET_FILE_DIR:Tarnwick_LV2>/ui.ttl"
     VERBATIM)
+
+# The LV2 entry points are ours (lv2/), wrapping JUCE's: JUCE's client is compiled with its
+# entry points renamed, and only ours leave the shared object.
+get_target_property(tarnwick_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+set_source_files_properties(
+    "${tarnwick_juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
+    PROPERTIES COMPILE_DEFINITIONS "lv2_descriptor=juce_lv2_descriptor;lv2ui_descriptor=juce_lv2ui_descriptor")
+tarnwick_add_sources(Tarnwick_LV2
+    "${CMAKE_CURRENT_SOURCE_DIR}/lv2/Lv2Entry.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/lv2/PatchMessages.cpp")
+target_include_directories(Tarnwick_LV2 SYSTEM PRIVATE
+    "${tarnwick_juce_modules}/juce_audio_processors/format_types/LV2_SDK/lv2")
+target_link_options(Tarnwick_LV2 PRIVATE "-Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/lv2/exports.map")
+set_property(TARGET Tarnwick_LV2 APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/lv2/exports.map")

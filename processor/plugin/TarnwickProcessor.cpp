@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace tarnwick
 {
@@ -33,6 +34,7 @@ bool holdsOnlyCleanSamples (const float* samples, int n) noexcept
 }
 
 const juce::Identifier stateType { "STATE" };
+thread_local TarnwickProcessor* lastMadeForLv2 = nullptr;
 const juce::Identifier autoMatchAttribute { "autoMatchDb" };
 
 } // namespace
@@ -45,9 +47,21 @@ TarnwickProcessor::TarnwickProcessor()
 {
     for (size_t i = 0; i < rawParameterValues.size(); ++i)
         rawParameterValues[i] = parameters.getRawParameterValue (parameterTable[i].id);
+
+    if (wrapperType == wrapperType_LV2)
+        lastMadeForLv2 = this;
 }
 
-TarnwickProcessor::~TarnwickProcessor() = default;
+TarnwickProcessor* TarnwickProcessor::takeLastMadeForLv2() noexcept
+{
+    return std::exchange (lastMadeForLv2, nullptr);
+}
+
+TarnwickProcessor::~TarnwickProcessor()
+{
+    if (lastMadeForLv2 == this)
+        lastMadeForLv2 = nullptr;
+}
 
 ChannelStripSettings TarnwickProcessor::readSettings() const noexcept
 {

@@ -57,6 +57,11 @@ public:
     // The settings the parameters hold now.
     ChannelStripSettings readSettings() const noexcept;
 
+    // The processor last made for the LV2 format on this thread, handed over once: JUCE's LV2
+    // instance keeps its processor to itself, and the LV2 entry points that wrap it need its
+    // parameters.
+    static TarnwickProcessor* takeLastMadeForLv2() noexcept;
+
 private:
     void applyRestoredAutoMatch() noexcept;
     void publishMeters (const juce::AudioBuffer<float>& buffer) noexcept;

@@ -1,10 +1,12 @@
 #include "ClapTestHost.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <random>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -546,6 +548,54 @@ TEST_F (ClapInstance, StateReadInSmallPiecesRestoresEveryValue)
     OutputEventList out;
     other.params->flush (other.plugin, nullptr, out.get());
     EXPECT_TRUE (out.events.empty()) << "a loaded state is announced by a rescan, not as automation";
+}
+
+// A project opened is no edit: neither a new instance nor a restored state sends the host a
+// value or a gesture, from the main thread's flush or from the audio thread, so no session turns
+// dirty and no automation is written.
+TEST_F (ClapInstance, NeitherANewInstanceNorARestoreTellsTheHostOfAnEdit)
+{
+    TestHost savingHost;
+    PluginInstance saving (scope.factory(), savingHost);
+    setUnusualValues (saving);
+    const auto state = saveState (saving);
+
+    TestHost loadedHost;
+    PluginInstance loaded (scope.factory(), loadedHost);
+    // What the host hears after letting the plug-in's main-thread work run a while, through the
+    // timers and file descriptors it asked for.
+    const auto heard = [&loaded, &loadedHost]
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (200);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            std::vector<pollfd> watched;
+            for (const auto& [fd, flags] : loadedHost.fds)
+                watched.push_back ({ fd, POLLIN, 0 });
+            poll (watched.data(), watched.size(), 10);
+            for (const auto& entry : watched)
+                if ((entry.revents & (POLLIN | POLLERR | POLLHUP)) != 0)
+                    loaded.fdSupport->onFd (loaded.plugin, entry.fd, clapabi::fdRead);
+            const auto timers = loadedHost.timers;
+            for (const auto& [id, period] : timers)
+                loaded.timerSupport->onTimer (loaded.plugin, id);
+        }
+        OutputEventList out;
+        loaded.params->flush (loaded.plugin, nullptr, out.get());
+        std::vector<std::vector<float>> audio (2, std::vector<float> (64, 0.0f));
+        loaded.process (audio, nullptr, 64, nullptr, &out);
+        return out.events.size();
+    };
+
+    ASSERT_TRUE (loaded.activate (48000.0, 64));
+    EXPECT_EQ (heard(), 0u) << "on load";
+    EXPECT_EQ (loadedHost.flushRequests, 0);
+
+    MemoryInputStream stream (state, SIZE_MAX);
+    ASSERT_TRUE (loaded.state->load (loaded.plugin, stream.get()));
+    EXPECT_EQ (allValues (loaded), allValues (saving));
+    EXPECT_EQ (heard(), 0u) << "after a restore";
+    EXPECT_EQ (loadedHost.flushRequests, 0);
 }
 
 // A value for the parameter: at its minimum, maximum or default in the first three rounds, then

@@ -219,10 +219,13 @@ TEST_P (HostedPlugin, ShowsTheParametersOwnTexts)
         for (const auto& [name, text] : plain)
             EXPECT_EQ (parameterNamed (*plugin, name)->getCurrentValueAsText(), text) << name;
 
+        // JUCE's LV2 host names a parameter's choices only when it carries lv2:portProperty
+        // lv2:enumeration, which LV2 allows on ports alone: it shows the stage in its own units.
+        // The bundle's scale points name the choices (lv2_bundle_passes_lv2_validate checks them).
         auto* stage = parameterNamed (*plugin, "Drive Stage");
-        EXPECT_EQ (stage->getText (0.0f, 100), "1");
-        EXPECT_EQ (stage->getText (0.5f, 100), "2");
-        EXPECT_EQ (stage->getText (1.0f, 100), "3");
+        EXPECT_EQ (stage->getText (0.0f, 100), "0");
+        EXPECT_EQ (stage->getText (0.5f, 100), "1");
+        EXPECT_EQ (stage->getText (1.0f, 100), "2");
         return;
     }
 
@@ -575,3 +578,77 @@ TEST_P (HostedPlugin, OpensItsFaceInAWindowAndFollowsTheHostsSize)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats()),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+namespace
+{
+// What a host hears of its plug-in between two points: values and gestures, by parameter.
+struct HeardEdits : juce::AudioProcessorListener
+{
+    std::map<int, int> values;
+    int gestures = 0;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++values[index]; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestures; }
+};
+} // namespace
+
+// A project opened is no edit: the VST3 tells its host of no change when it is made or its state
+// restored, then or later, so no session turns dirty and no automation is written. (During a
+// restore JUCE's host reads every value back itself and tells its listeners, twice: after the
+// component's state, and when the plug-in announces that its values changed. An edit the
+// plug-in sent would come on top.)
+TEST (Vst3Host, NeitherANewInstanceNorARestoreTellsTheHostOfAnEdit)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, TARNWICK_VST3_BUNDLE);
+    ASSERT_FALSE (types.isEmpty());
+
+    const auto make = [&]
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return instance;
+    };
+
+    auto saving = make();
+    ASSERT_NE (saving, nullptr);
+    for (auto* parameter : saving->getParameters())
+        parameter->setValueNotifyingHost (0.37f);
+    juce::MemoryBlock state;
+    saving->getStateInformation (state);
+
+    auto loaded = make();
+    ASSERT_NE (loaded, nullptr);
+    HeardEdits heard;
+    loaded->addListener (&heard);
+    const auto runAWhile = [&]
+    {
+        loaded->prepareToPlay (48000.0, 512);
+        for (int block = 0; block < 4; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            loaded->processBlock (buffer, midi);
+            pumpFor (std::chrono::milliseconds (50));
+        }
+    };
+
+    runAWhile();
+    EXPECT_TRUE (heard.values.empty()) << "on load";
+    EXPECT_EQ (heard.gestures, 0);
+
+    loaded->setStateInformation (state.getData(), (int) state.getSize());
+    for (const auto& [index, count] : heard.values)
+        EXPECT_LE (count, 2) << "parameter " << index << " during the restore";
+    heard.values.clear();
+    runAWhile();
+    EXPECT_TRUE (heard.values.empty()) << "after the restore";
+    EXPECT_EQ (heard.gestures, 0);
+    EXPECT_EQ (loaded->getParameters()[2]->getValue(), saving->getParameters()[2]->getValue());
+    loaded->removeListener (&heard);
+}

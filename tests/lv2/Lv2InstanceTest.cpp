@@ -1,0 +1,298 @@
+// The built LV2 plug-in in a small host of our own: it dlopens the bundle's binary and trades atom
+// messages with it block by block, as jalv and Ardour do. It links no JUCE; the plug-in brings
+// its own.
+
+#include "processor/dsp/ChannelStripSettings.h"
+#include "tests/support/AllocationGuard.h"
+#include "tests/lv2/AtomFixtures.h"
+
+#include <gtest/gtest.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/state/state.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace tarnwick::lv2::testing;
+
+const LV2_Descriptor& descriptor()
+{
+    static void* library = dlopen (TARNWICK_LV2_BINARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        throw std::runtime_error (dlerror());
+    const auto entry = reinterpret_cast<LV2_Descriptor_Function> (dlsym (library, "lv2_descriptor"));
+    if (entry == nullptr || entry (0) == nullptr)
+        throw std::runtime_error ("no lv2_descriptor");
+    return *entry (0);
+}
+
+// The stored state, as a host keeps it between saving and restoring.
+struct StoredState
+{
+    std::map<LV2_URID, std::pair<LV2_URID, std::string>> values; // key -> type, bytes
+};
+
+class HostedLv2 : public ::testing::Test
+{
+protected:
+    static constexpr int blockSize = 256;
+    static constexpr std::uint32_t atomInPort = 4, atomOutPort = 5, atomBytes = 16384;
+
+    UridMap ids;
+    const int32_t maxBlock = blockSize;
+    const std::array<LV2_Options_Option, 2> options { {
+        { LV2_OPTIONS_INSTANCE, 0, ids (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), ids (LV2_ATOM__Int),
+          &maxBlock },
+        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+    } };
+    const LV2_Feature mapFeature { LV2_URID__map, &ids.map };
+    const LV2_Feature optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options.data()) };
+    const LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    const LV2_Feature* const features[4] { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
+
+    const LV2_Descriptor& plugin = descriptor();
+    LV2_Handle instance = nullptr;
+    std::vector<std::vector<float>> audio = std::vector<std::vector<float>> (4, std::vector<float> (blockSize, 0.0f));
+    float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
+    SequenceBuffer in { atomBytes }, out { atomBytes };
+    LV2_Atom_Forge forge {};
+
+    void SetUp() override
+    {
+        lv2_atom_forge_init (&forge, &ids.map);
+        instance = plugin.instantiate (&plugin, 48000.0, TARNWICK_LV2_BUNDLE, features);
+        ASSERT_NE (instance, nullptr);
+        for (std::uint32_t port = 0; port < 4; ++port)
+            plugin.connect_port (instance, port, audio[port].data());
+        plugin.connect_port (instance, atomInPort, in.get());
+        plugin.connect_port (instance, atomOutPort, out.get());
+        plugin.connect_port (instance, 6, &latency);
+        plugin.connect_port (instance, 7, &freeWheeling);
+        plugin.connect_port (instance, 8, &enabled);
+        plugin.activate (instance);
+        startInput();
+    }
+
+    void TearDown() override
+    {
+        if (instance != nullptr)
+        {
+            plugin.deactivate (instance);
+            plugin.cleanup (instance);
+        }
+    }
+
+    static std::string uriOf (const std::string& id) { return std::string (TARNWICK_LV2_URI) + ":" + id; }
+    LV2_URID property (const std::string& id) { return ids (uriOf (id)); }
+
+    LV2_Atom_Forge_Frame inputFrame {};
+    void startInput()
+    {
+        in.clear (atomBytes);
+        lv2_atom_forge_set_buffer (&forge, in.bytes(), in.size());
+        lv2_atom_forge_sequence_head (&forge, &inputFrame, 0);
+    }
+
+    void sendSet (const std::string& id, float value)
+    {
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &object, 0, ids (LV2_PATCH__Set));
+        lv2_atom_forge_key (&forge, ids (LV2_PATCH__property));
+        lv2_atom_forge_urid (&forge, property (id));
+        lv2_atom_forge_key (&forge, ids (LV2_PATCH__value));
+        lv2_atom_forge_float (&forge, value);
+        lv2_atom_forge_pop (&forge, &object);
+    }
+
+    // An empty id asks for every property.
+    void sendGet (const std::string& id)
+    {
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &object, 0, ids (LV2_PATCH__Get));
+        if (! id.empty())
+        {
+            lv2_atom_forge_key (&forge, ids (LV2_PATCH__property));
+            lv2_atom_forge_urid (&forge, property (id));
+        }
+        lv2_atom_forge_pop (&forge, &object);
+    }
+
+    // Runs one block with what was sent since the last; answers what the plug-in told the host,
+    // by parameter ID: the last value told, as a host keeps it.
+    std::map<std::string, float> runBlock()
+    {
+        lv2_atom_forge_pop (&forge, &inputFrame);
+        out.clear (atomBytes);
+        plugin.run (instance, blockSize);
+        startInput();
+
+        std::map<std::string, float> told;
+        for (const auto& set : patchSetsIn (out.get(), ids))
+        {
+            const auto it = std::find_if (std::begin (tarnwick::parameterTable), std::end (tarnwick::parameterTable),
+                                          [&] (const auto& info) { return property (info.id) == set.property; });
+            EXPECT_NE (it, std::end (tarnwick::parameterTable)) << "an event that is no parameter's patch:Set";
+            if (it != std::end (tarnwick::parameterTable))
+                told[it->id] = set.value;
+        }
+        return told;
+    }
+
+    static std::map<std::string, float> defaults()
+    {
+        std::map<std::string, float> values;
+        for (const auto& info : tarnwick::parameterTable)
+            values[info.id] = info.defaultValue;
+        return values;
+    }
+
+    const LV2_State_Interface& state()
+    {
+        return *static_cast<const LV2_State_Interface*> (plugin.extension_data (LV2_STATE__interface));
+    }
+
+    StoredState save()
+    {
+        StoredState stored;
+        state().save (
+            instance,
+            [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t)
+            {
+                static_cast<StoredState*> (handle)->values[key] = { type, std::string (static_cast<const char*> (value),
+                                                                                       size) };
+                return LV2_STATE_SUCCESS;
+            },
+            &stored, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+        return stored;
+    }
+
+    void restore (StoredState& stored)
+    {
+        state().restore (
+            instance,
+            [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
+            {
+                auto& values = static_cast<StoredState*> (handle)->values;
+                const auto it = values.find (key);
+                if (it == values.end())
+                    return nullptr;
+                *size = it->second.second.size();
+                *type = it->second.first;
+                *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+                return it->second.second.data();
+            },
+            &stored, 0, nullptr);
+    }
+};
+
+TEST_F (HostedLv2, TheFirstBlockTellsEveryParametersValueOnce)
+{
+    const auto told = runBlock();
+    EXPECT_EQ (told, defaults());
+    EXPECT_EQ (told.at ("gate_thr"), -50.0f);
+    EXPECT_TRUE (runBlock().empty()) << "nothing changed since";
+}
+
+TEST_F (HostedLv2, AGetIsAnsweredWithWhatItAsksFor)
+{
+    runBlock();
+    sendSet ("drive", 42.0f);
+    sendSet ("drive_stage", 2.0f);
+    EXPECT_TRUE (runBlock().empty()) << "the host's own changes are not sent back";
+
+    auto expected = defaults();
+    expected["drive"] = 42.0f;
+    expected["drive_stage"] = 2.0f;
+
+    const std::pair<std::vector<std::string>, std::map<std::string, float>> cases[] = {
+        { { "" }, expected },
+        { { "drive" }, { { "drive", 42.0f } } },
+        { { "gate_thr", "drive_stage" }, { { "gate_thr", -50.0f }, { "drive_stage", 2.0f } } },
+        { { "drive", "" }, expected },
+        { {}, {} },
+    };
+    for (const auto& [asked, answer] : cases)
+    {
+        for (const auto& id : asked)
+            sendGet (id);
+        EXPECT_EQ (runBlock(), answer) << ::testing::PrintToString (asked);
+    }
+
+    // Answering, every value at once, takes no allocation on the audio thread.
+    sendGet ("");
+    lv2_atom_forge_pop (&forge, &inputFrame);
+    out.clear (atomBytes);
+    {
+        AllocationGuard guard;
+        plugin.run (instance, blockSize);
+        EXPECT_EQ (guard.allocations(), 0u);
+    }
+    EXPECT_EQ (patchSetsIn (out.get(), ids).size(), 33u);
+    startInput();
+
+    // A Get for a property the plug-in does not have is answered with nothing.
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_frame_time (&forge, 0);
+    lv2_atom_forge_object (&forge, &object, 0, ids (LV2_PATCH__Get));
+    lv2_atom_forge_key (&forge, ids (LV2_PATCH__property));
+    lv2_atom_forge_urid (&forge, ids ("urn:nothing:here"));
+    lv2_atom_forge_pop (&forge, &object);
+    EXPECT_TRUE (runBlock().empty());
+}
+
+TEST_F (HostedLv2, ARestoredStateIsToldWhole)
+{
+    runBlock();
+    sendSet ("drive", 42.0f);
+    sendSet ("drive_stage", 2.0f);
+    runBlock();
+    auto saved = save();
+    ASSERT_FALSE (saved.values.empty());
+
+    sendSet ("drive", 10.0f);
+    sendSet ("gate_thr", -20.0f);
+    runBlock();
+
+    restore (saved);
+    auto expected = defaults();
+    expected["drive"] = 42.0f;
+    expected["drive_stage"] = 2.0f;
+    EXPECT_EQ (runBlock(), expected);
+    EXPECT_TRUE (runBlock().empty());
+}
+
+// A host that offers little room gets whole messages, and the rest in the blocks after.
+TEST_F (HostedLv2, AFullBufferDelaysMessagesButLosesNone)
+{
+    constexpr std::uint32_t room = 16 + 5 * 72 + 40;
+    lv2_atom_forge_pop (&forge, &inputFrame);
+    out.clear (room);
+    plugin.run (instance, blockSize);
+    startInput();
+    EXPECT_LE (sizeof (LV2_Atom) + out.get()->atom.size, room);
+
+    std::map<std::string, float> told;
+    for (const auto& set : patchSetsIn (out.get(), ids))
+        for (const auto& info : tarnwick::parameterTable)
+            if (property (info.id) == set.property)
+                told[info.id] = set.value;
+    EXPECT_EQ (told.size(), 5u);
+
+    for (const auto& [id, value] : runBlock())
+        EXPECT_TRUE (told.emplace (id, value).second) << id << " told again";
+    EXPECT_EQ (told, defaults());
+}
+
+} // namespace
