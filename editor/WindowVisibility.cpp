@@ -1,5 +1,6 @@
-// Xlib's types and JUCE's own loaded Xlib functions, for JUCE's display: its name, and a flush so
-// that the window system has JUCE's requests for the window before it is asked about it.
+// Xlib's types and JUCE's own loaded Xlib functions, for JUCE's display: its name, a flush so that
+// the window system has JUCE's requests for the window before it is asked about it, and the
+// error handler.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,6 +15,11 @@
 
 namespace
 {
+xcb_window_t windowId (void* nativeHandle)
+{
+    return static_cast<xcb_window_t> (reinterpret_cast<juce::pointer_sized_uint> (nativeHandle));
+}
+
 // Keeps X errors on JUCE's own connection from reaching Xlib's process-wide error handler, which
 // in a plug-in is the host's, or Xlib's own that ends the process. JUCE goes on using a window
 // that the host destroyed under the face: a paint in flight, a property it reads on an event
@@ -68,13 +74,13 @@ private:
 // to Xlib's handler, so that a window gone is only "not shown".
 //
 // It also hears from the X server when a face's window is wholly covered, and when it is
-// destroyed (with a host's window holding it), at once rather than at the next question. X tells only a client
-// that selected VisibilityChangeMask on the window, and JUCE's event loop neither selects it nor
-// passes the event on; the events for every face's window arrive here, told apart by window. X
-// reports each change, not the state at the time of selecting: a window covered before the
-// watch began counts as uncovered until something over it changes. X never reports a window it
-// composites as covered: under a compositing manager, or in or under a window with an alpha
-// visual (which the server composites by itself), the face animates.
+// destroyed (with a host's window holding it), at once rather than at the next question. X tells
+// only a client that selected VisibilityChangeMask on the window, and JUCE's event loop neither
+// selects it nor passes the event on; the events for every face's window arrive here, told apart
+// by window. X reports each change, not the state at the time of selecting: a window covered
+// before the watch began counts as uncovered until something over it changes. X never reports a
+// window it composites as covered: under a compositing manager, or in or under a window with an
+// alpha visual (which the server composites by itself), the face animates.
 class WindowVisibility::Connection
 {
 public:
@@ -136,8 +142,8 @@ public:
         return viewable;
     }
 
-    // Starts hearing whether the window is covered or destroyed. A selection on a window gone fails with an
-    // error that comes back here as an event, and is dropped.
+    // Starts hearing whether the window is covered or destroyed. A selection on a window gone
+    // fails with an error that comes back here as an event, and is dropped.
     void watch (xcb_window_t window)
     {
         if (watches[window].holders++ == 0)
@@ -228,7 +234,7 @@ WindowVisibility::~WindowVisibility()
 {
 #if JUCE_LINUX || JUCE_BSD
     if (connection != nullptr && watched != nullptr)
-        connection->release (static_cast<xcb_window_t> (reinterpret_cast<juce::pointer_sized_uint> (watched)));
+        connection->release (windowId (watched));
 #endif
 }
 
@@ -263,8 +269,7 @@ bool WindowVisibility::isViewable (const juce::Component& component, double nowM
     {
         // A window destroyed stops the face at its next tick: each of its repaints would be
         // another request on a window gone.
-        viewable = ! connection->isGone (
-            static_cast<xcb_window_t> (reinterpret_cast<juce::pointer_sized_uint> (window)));
+        viewable = ! connection->isGone (windowId (window));
     }
 #endif
 
@@ -280,20 +285,18 @@ bool WindowVisibility::isCovered (void* window)
     if (connection == nullptr)
         return false;
 
-    const auto id = [] (void* w) { return static_cast<xcb_window_t> (reinterpret_cast<juce::pointer_sized_uint> (w)); };
-
     if (window != watched)
     {
         if (watched != nullptr)
-            connection->release (id (watched));
+            connection->release (windowId (watched));
 
         if (window != nullptr)
-            connection->watch (id (window));
+            connection->watch (windowId (window));
 
         watched = window;
     }
 
-    return window != nullptr && connection->isCovered (id (window));
+    return window != nullptr && connection->isCovered (windowId (window));
 #else
     juce::ignoreUnused (window);
     return false;
@@ -309,8 +312,7 @@ bool WindowVisibility::askWindowSystem (const juce::Component& component)
     if (peer == nullptr || display == nullptr)
         return true;
 
-    const auto window = static_cast<xcb_window_t> (
-        reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
+    const auto window = windowId (peer->getNativeHandle());
     if (window == 0)
         return true;
 

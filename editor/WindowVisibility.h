@@ -13,8 +13,10 @@
 // Every face of the process asks over one X connection of their own, shared (an X server takes
 // a few hundred clients, and a strip on every track is many faces). Its requests report their
 // errors to the asker: in a plug-in, Xlib's process-wide error handler is the host's or Xlib's
-// own, which ends the process, so a window the host destroyed must not reach it. Message thread
-// only.
+// own, which ends the process, so a window the host destroyed must not reach it. For the same
+// reason, once a face has asked, X errors on JUCE's own connection (JUCE's requests on a window
+// destroyed under it) are kept from that handler; errors on other connections still reach it.
+// Message thread only.
 class WindowVisibility
 {
 public:
