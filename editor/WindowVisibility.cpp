@@ -1,6 +1,6 @@
-// Xlib's types and JUCE's own loaded Xlib functions, for JUCE's display: its name, a flush so that
-// the window system has JUCE's requests for the window before it is asked about it, and the
-// error handler.
+// Xlib's types and JUCE's own loaded Xlib functions, for JUCE's display: its name, a round trip so
+// that the window system has carried out JUCE's requests for the window before it is asked about
+// it, and the error handler.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -320,9 +320,12 @@ bool WindowVisibility::askWindowSystem (const juce::Component& component)
     if (connection == nullptr)
         return true;
 
+    // The server carries out each client's requests in order, but not one client's before
+    // another's: JUCE's for the window (mapping it, say) are waited for first. Errors from them go
+    // to the handler that forgives them (JuceConnectionErrors), in place since the connection.
     {
         juce::XWindowSystemUtilities::ScopedXLock xLock;
-        juce::X11Symbols::getInstance()->xFlush (display);
+        juce::X11Symbols::getInstance()->xSync (display, False);
     }
 
     return connection->isViewable (window);
