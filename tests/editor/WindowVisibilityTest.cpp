@@ -138,6 +138,15 @@ struct HostWindow
     Window window = 0;
 };
 
+// The X error handler a host installs, for the test's length; Xlib's own when none is given.
+struct HostsErrorHandler
+{
+    explicit HostsErrorHandler (XErrorHandler handler) : before (XSetErrorHandler (handler)) {}
+    ~HostsErrorHandler() { XSetErrorHandler (before); }
+
+    const XErrorHandler before;
+};
+
 TEST (FaceWindowDestroyed, CountsAsNotShownAndTheProcessGoesOnWithXlibsOwnErrorHandler)
 {
     HostWindow host;
@@ -146,7 +155,7 @@ TEST (FaceWindowDestroyed, CountsAsNotShownAndTheProcessGoesOnWithXlibsOwnErrorH
 
     // Xlib's own handler, which ends the process on any X error: that of a host that installs
     // none. Any error from here on, about the face's window or from the face, would end the test.
-    const auto before = XSetErrorHandler (nullptr);
+    const HostsErrorHandler xlibsOwn (nullptr);
 
     {
         Face face;
@@ -178,6 +187,37 @@ TEST (FaceWindowDestroyed, CountsAsNotShownAndTheProcessGoesOnWithXlibsOwnErrorH
 
     // The face closed, and JUCE's window with it.
     runUntil ([] { return false; }, 500);
-    XSetErrorHandler (before);
+}
+
+int hostsErrors = 0;
+
+// Errors on the host's own connections still reach the host's handler once a face is open; those
+// on JUCE's connection do not.
+TEST (FaceWindowDestroyed, HostsOwnErrorsStillReachItsHandler)
+{
+    HostWindow host;
+    ASSERT_NE (host.display, nullptr);
+    auto* juceDisplay = juce::XWindowSystem::getInstance()->getDisplay();
+    ASSERT_NE (juceDisplay, nullptr);
+
+    facetest::forgiveXErrors(); // once a process, before the host's: Face::show() would replace it
+    hostsErrors = 0;
+    const HostsErrorHandler counting ([] (Display*, XErrorEvent*) { return ++hostsErrors, 0; });
+
+    Face face;
+    face.show();
+    ASSERT_TRUE (tickUntil (face, [&] { return shown (face); })) << "the face never counted as shown";
+
+    const Window none = 0x7fffffe; // a window no client has made
+    XMapWindow (host.display, none);
+    XSync (host.display, False);
+    EXPECT_EQ (hostsErrors, 1) << "an error on the host's connection";
+
+    {
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        XMapWindow (juceDisplay, none);
+        XSync (juceDisplay, False);
+    }
+    EXPECT_EQ (hostsErrors, 1) << "an error on JUCE's connection";
 }
 } // namespace
