@@ -411,10 +411,11 @@ void TarnwickEditor::parentHierarchyChanged()
     updateTimerRate();
 }
 
-// Shown by JUCE's account and by the window system's, which also sees the host's windows.
+// Shown by JUCE's account and by the window system's, which also sees the host's windows. Not
+// through isShowing(): its Xlib request on a window the host has destroyed would end the process.
 bool TarnwickEditor::isOnScreen()
 {
-    return isShowing() && windowVisibility.isViewable (*this, clockSource.nowMs());
+    return windowVisibility.isViewable (*this, clockSource.nowMs());
 }
 
 void TarnwickEditor::updateTimerRate()

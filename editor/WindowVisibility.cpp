@@ -1,87 +1,277 @@
-// Xlib's types and JUCE's own loaded Xlib functions: the question goes over JUCE's connection,
-// after the requests JUCE has already made for the window.
+// Xlib's types and JUCE's own loaded Xlib functions, for JUCE's display: its name, a round trip so
+// that the window system has carried out JUCE's requests for the window before it is asked about
+// it, and the error handler.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/WindowVisibility.h"
 
 #if JUCE_LINUX || JUCE_BSD
-// Hears from the X server when a window is wholly covered. X tells only a client that selected
-// VisibilityChangeMask on the window, and JUCE's event loop neither selects it nor passes the
-// event on, so the watch keeps a connection of its own to JUCE's X server, opened on the first
-// question. X reports each change, not the state at the time of selecting: a window covered
-// before the watch began counts as uncovered until something over it changes. X never reports a
-// window it composites as covered: under a compositing manager, or in or under a window with an
-// alpha visual (which the server composites by itself), the face animates.
-class WindowVisibility::CoverWatch
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+xcb_window_t windowId (void* nativeHandle)
+{
+    return static_cast<xcb_window_t> (reinterpret_cast<juce::pointer_sized_uint> (nativeHandle));
+}
+
+// Keeps X errors on JUCE's own connection from reaching Xlib's process-wide error handler, which
+// in a plug-in is the host's, or Xlib's own that ends the process. JUCE goes on using a window
+// that the host destroyed under the face: a paint in flight, a property it reads on an event
+// already queued, the window's destruction when the face closes. The errors are about the
+// plug-in's own connection, which the host never sees; JUCE's standalone app forgives them all
+// with handlers of its own. Errors on any other connection go to the handler that was in place,
+// which stays in place once the library is unloaded if nothing took it over since.
+class JuceConnectionErrors
 {
 public:
-    ~CoverWatch()
+    static void forgiveOn (::Display* display)
     {
-        if (connection != nullptr)
-            juce::X11Symbols::getInstance()->xCloseDisplay (connection);
-    }
+        static JuceConnectionErrors errors;
 
-    // The window must be known to the X server: a selection on a window it no longer knows would
-    // end in an X error.
-    bool isCovered (::Display* juceDisplay, ::Window window)
-    {
-        auto* x = juce::X11Symbols::getInstance();
+        if (juce::JUCEApplicationBase::isStandaloneApp())
+            return;
 
-        if (connection == nullptr && ! connectionFailed)
-        {
-            connection = x->xOpenDisplay (DisplayString (juceDisplay));
-            connectionFailed = connection == nullptr;
-        }
+        juceDisplay = display;
+        const auto before = juce::X11Symbols::getInstance()->xSetErrorHandler (&handle);
 
-        if (connection == nullptr)
-            return false;
-
-        if (window != watched)
-        {
-            x->xSelectInput (connection, window, VisibilityChangeMask);
-            watched = window;
-            covered = false;
-        }
-
-        // XPending sends the selection and takes in what the server has sent, without waiting.
-        while (x->xPending (connection) > 0)
-        {
-            XEvent event {};
-            x->xNextEvent (connection, &event);
-
-            if (event.type == VisibilityNotify && event.xvisibility.window == watched)
-                covered = event.xvisibility.state == VisibilityFullyObscured;
-        }
-
-        return covered;
+        if (before != &handle)
+            previous = before;
     }
 
 private:
-    ::Display* connection = nullptr;
-    bool connectionFailed = false;
-    ::Window watched = 0;
-    bool covered = false;
+    ~JuceConnectionErrors()
+    {
+        // Without JUCE's Xlib functions, Xlib may be unloaded, and its handler with it.
+        auto* x = juce::X11Symbols::getInstanceWithoutCreating();
+
+        if (x != nullptr && previous != nullptr)
+            if (const auto current = x->xSetErrorHandler (previous); current != &handle)
+                x->xSetErrorHandler (current);
+    }
+
+    static int handle (::Display* display, XErrorEvent* error)
+    {
+        if (display == juceDisplay.load())
+            return 0;
+
+        const auto next = previous.load();
+        return next != nullptr ? next (display, error) : 0;
+    }
+
+    inline static std::atomic<::Display*> juceDisplay { nullptr };
+    inline static std::atomic<XErrorHandler> previous { nullptr };
+};
+} // namespace
+
+// The faces' own connection to JUCE's X server, made by the first face that asks and closed
+// with the last one: through xcb, whose requests hand their errors back to the asker instead of
+// to Xlib's handler, so that a window gone is only "not shown".
+//
+// It also hears from the X server when a face's window is wholly covered, and when it is
+// destroyed (with a host's window holding it), at once rather than at the next question. X tells
+// only a client that selected VisibilityChangeMask on the window, and JUCE's event loop neither
+// selects it nor passes the event on; the events for every face's window arrive here, told apart
+// by window. X reports each change, not the state at the time of selecting: a window covered
+// before the watch began counts as uncovered until something over it changes. X never reports a
+// window it composites as covered: under a compositing manager, or in or under a window with an
+// alpha visual (which the server composites by itself), the face animates.
+class WindowVisibility::Connection
+{
+public:
+    explicit Connection (const char* displayName) : connection (xcb_connect (displayName, nullptr)) {}
+    ~Connection() { xcb_disconnect (connection); }
+
+    Connection (const Connection&) = delete;
+    Connection& operator= (const Connection&) = delete;
+
+    // The connection every face shares, or null when there is no X server to ask. A connection
+    // refused once (the server out of clients, say) is not asked for again: the faces then count
+    // as shown.
+    static std::shared_ptr<Connection> shared()
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+
+        static std::weak_ptr<Connection> current;
+        static bool refused = false;
+
+        if (auto existing = current.lock())
+            return existing;
+
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+
+        if (display == nullptr || refused)
+            return {};
+
+        auto made = std::make_shared<Connection> (DisplayString (display));
+        refused = ! made->isOpen();
+
+        if (refused)
+            return {};
+
+        // Again with each connection: the host may have set a handler of its own meanwhile.
+        JuceConnectionErrors::forgiveOn (display);
+        current = made;
+        return made;
+    }
+
+    bool isOpen() const { return xcb_connection_has_error (connection) == 0; }
+
+    // Whether the window and every window holding it are mapped. A window the server does not
+    // know is not shown; with the connection lost, nothing is known and the window counts as
+    // shown.
+    bool isViewable (xcb_window_t window)
+    {
+        xcb_generic_error_t* error = nullptr;
+        auto* reply = xcb_get_window_attributes_reply (connection, xcb_get_window_attributes (connection, window),
+                                                       &error);
+        std::free (error);
+
+        if (reply == nullptr)
+            return ! isOpen();
+
+        // Unviewable is a mapped window with an unmapped (minimised, withdrawn) window somewhere
+        // above it.
+        const bool viewable = reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free (reply);
+        return viewable;
+    }
+
+    // Starts hearing whether the window is covered or destroyed. A selection on a window gone
+    // fails with an error that comes back here as an event, and is dropped.
+    void watch (xcb_window_t window)
+    {
+        if (watches[window].holders++ == 0)
+            selectEvents (window, true);
+    }
+
+    void release (xcb_window_t window)
+    {
+        const auto found = watches.find (window);
+
+        if (found == watches.end() || --found->second.holders > 0)
+            return;
+
+        watches.erase (found);
+        selectEvents (window, false);
+    }
+
+    // Whether the X server last said that other windows cover all of a watched window.
+    bool isCovered (xcb_window_t window)
+    {
+        takeEvents();
+        const auto found = watches.find (window);
+        return found != watches.end() && found->second.covered;
+    }
+
+    // Whether the X server said that a watched window was destroyed.
+    bool isGone (xcb_window_t window)
+    {
+        takeEvents();
+        const auto found = watches.find (window);
+        return found != watches.end() && found->second.gone;
+    }
+
+private:
+    // Takes in what the server has sent, without waiting; errors (a selection on a window gone)
+    // are dropped.
+    void takeEvents()
+    {
+        while (auto* event = xcb_poll_for_event (connection))
+        {
+            const auto type = event->response_type & 0x7f;
+
+            if (type == XCB_VISIBILITY_NOTIFY)
+            {
+                const auto* visibility = reinterpret_cast<const xcb_visibility_notify_event_t*> (event);
+
+                if (const auto found = watches.find (visibility->window); found != watches.end())
+                    found->second.covered = visibility->state == XCB_VISIBILITY_FULLY_OBSCURED;
+            }
+            else if (type == XCB_DESTROY_NOTIFY)
+            {
+                const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*> (event);
+
+                if (const auto found = watches.find (destroyed->window); found != watches.end())
+                    found->second.gone = true;
+            }
+
+            std::free (event);
+        }
+    }
+
+    void selectEvents (xcb_window_t window, bool wanted)
+    {
+        const std::uint32_t mask = wanted ? XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY
+                                          : XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes (connection, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush (connection);
+    }
+
+    struct Watch
+    {
+        int holders = 0;
+        bool covered = false;
+        bool gone = false;
+    };
+
+    xcb_connection_t* const connection;
+    std::map<xcb_window_t, Watch> watches;
 };
 #else
-class WindowVisibility::CoverWatch
+class WindowVisibility::Connection
 {};
 #endif
 
 WindowVisibility::WindowVisibility() = default;
-WindowVisibility::~WindowVisibility() = default;
+
+WindowVisibility::~WindowVisibility()
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (connection != nullptr && watched != nullptr)
+        connection->release (windowId (watched));
+#endif
+}
 
 bool WindowVisibility::isViewable (const juce::Component& component, double nowMs)
 {
+    // JUCE's isShowing() without its question whether the window is minimised, which Xlib asks
+    // on JUCE's connection: the window system's answer below tells that too.
+    for (auto* holder = &component; holder != nullptr; holder = holder->getParentComponent())
+        if (! holder->isVisible())
+            return false;
+
     auto* peer = component.getPeer();
-    void* window = peer != nullptr ? peer->getNativeHandle() : nullptr;
+
+    if (peer == nullptr)
+        return false;
+
+    void* window = peer->getNativeHandle();
 
     if (window != askedFor || askedAtMs < 0.0 || nowMs - askedAtMs >= answerLifeMs || nowMs < askedAtMs)
     {
+#if JUCE_LINUX || JUCE_BSD
+        // Held from the first question on, so that the face's questions share one connection.
+        if (connection == nullptr)
+            connection = Connection::shared();
+#endif
         viewable = askWindowSystem (component) && ! isCovered (window);
         askedFor = window;
         askedAtMs = nowMs;
     }
+#if JUCE_LINUX || JUCE_BSD
+    else if (viewable && connection != nullptr && window == watched)
+    {
+        // A window destroyed stops the face at its next tick: each of its repaints would be
+        // another request on a window gone.
+        viewable = ! connection->isGone (windowId (window));
+    }
+#endif
 
     return viewable;
 }
@@ -89,15 +279,24 @@ bool WindowVisibility::isViewable (const juce::Component& component, double nowM
 bool WindowVisibility::isCovered (void* window)
 {
 #if JUCE_LINUX || JUCE_BSD
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    if (connection == nullptr)
+        connection = Connection::shared();
 
-    if (window == nullptr || display == nullptr)
+    if (connection == nullptr)
         return false;
 
-    if (coverWatch == nullptr)
-        coverWatch = std::make_unique<CoverWatch>();
+    if (window != watched)
+    {
+        if (watched != nullptr)
+            connection->release (windowId (watched));
 
-    return coverWatch->isCovered (display, (::Window) window);
+        if (window != nullptr)
+            connection->watch (windowId (window));
+
+        watched = window;
+    }
+
+    return window != nullptr && connection->isCovered (windowId (window));
 #else
     juce::ignoreUnused (window);
     return false;
@@ -113,19 +312,23 @@ bool WindowVisibility::askWindowSystem (const juce::Component& component)
     if (peer == nullptr || display == nullptr)
         return true;
 
-    const auto window = (::Window) peer->getNativeHandle();
+    const auto window = windowId (peer->getNativeHandle());
     if (window == 0)
         return true;
 
-    juce::XWindowSystemUtilities::ScopedXLock xLock;
-    XWindowAttributes attributes {};
+    const auto connection = Connection::shared();
+    if (connection == nullptr)
+        return true;
 
-    // A window the server no longer knows is not shown; IsUnviewable is a mapped window with an
-    // unmapped (minimised, withdrawn) window somewhere above it.
-    if (juce::X11Symbols::getInstance()->xGetWindowAttributes (display, window, &attributes) == 0)
-        return false;
+    // The server carries out each client's requests in order, but not one client's before
+    // another's: JUCE's for the window (mapping it, say) are waited for first. Errors from them go
+    // to the handler that forgives them (JuceConnectionErrors), in place since the connection.
+    {
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        juce::X11Symbols::getInstance()->xSync (display, False);
+    }
 
-    return attributes.map_state == IsViewable;
+    return connection->isViewable (window);
 #else
     juce::ignoreUnused (component);
     return true;
