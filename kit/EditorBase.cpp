@@ -33,6 +33,7 @@ EditorBase::EditorBase (juce::AudioProcessor& owner, const ArtSource& source, in
     addChildComponent (logoBadge);
 
     setOpaque (true);
+    focusKeeper = std::make_unique<KeyboardFocusKeeper> (*this);
 }
 
 EditorBase::EditorBase (juce::AudioProcessor& owner, int width, int height)
@@ -41,6 +42,7 @@ EditorBase::EditorBase (juce::AudioProcessor& owner, int width, int height)
 
 EditorBase::~EditorBase()
 {
+    focusKeeper.reset();
     hostWindow.reset();
     setLookAndFeel (nullptr);
 }
@@ -149,6 +151,8 @@ void EditorBase::parentHierarchyChanged()
     juce::AudioProcessorEditor::parentHierarchyChanged();
     if (hostWindow != nullptr)
         hostWindow->editorMoved();
+    if (focusKeeper != nullptr)
+        focusKeeper->editorMoved();
 }
 
 void EditorBase::paint (juce::Graphics& g)

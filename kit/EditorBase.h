@@ -2,6 +2,7 @@
 
 #include "kit/ArtBundle.h"
 #include "kit/EmbeddedHostWindow.h"
+#include "kit/KeyboardFocusKeeper.h"
 #include "kit/LookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -79,6 +80,7 @@ public:
 
     AboutPanel* getAboutPanel() const noexcept { return aboutPanel.get(); }
     LogoBadge& getLogoBadge() noexcept { return logoBadge; }
+    KeyboardFocusKeeper& getKeyboardFocusKeeper() noexcept { return *focusKeeper; }
 
 protected:
     void paintBackdrop (juce::Graphics&);
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<AboutPanel> aboutPanel;
     std::shared_ptr<ArtStoreCache> storeCache;
     std::unique_ptr<EmbeddedHostWindow> hostWindow;
+    std::unique_ptr<KeyboardFocusKeeper> focusKeeper;
 
 public:
     ArtBundle artBundle;

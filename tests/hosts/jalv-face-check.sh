@@ -95,3 +95,45 @@ xdotool key Right
 wait_for 10 sh -c "[ \"\$(grep -A1 'a patch:Set' $log | grep -c 'tarnwick:drive>')\" -gt $before ]" \
   || fail "Tab and Shift+Tab did not bring the keyboard back to the Drive knob"
 echo "the keyboard turns the Drive knob after a click, and Tab moves through the controls"
+
+# The keyboard goes where the user put it, clicks and Tab mixed: each Right turns the knob last
+# clicked, and after a click on a switch the knob that had the keyboard before it, or nothing.
+params_now() { grep -A1 'a patch:Set' "$log" | grep -o 'tarnwick:[a-z_0-9]*>' | sort | uniq -c >"$1" || true; }
+# The parameters set since the snapshot in the file named, in one line.
+changed_since() {
+  params_now "$session_dir/now"
+  awk 'NR == FNR { was[$2] = $1; next } $1 != was[$2] { sub(/tarnwick:/, "", $2); sub(/>/, "", $2); print $2 }' \
+    "$1" "$session_dir/now" | sort | tr '\n' ' ' | sed 's/ $//'
+}
+something_changed_since() { [ -n "$(changed_since "$1")" ]; }
+click_at() {
+  read -r x y < <(origin "$face")
+  xdotool mousemove $((x + $1)) $((y + $2)) click 1
+  sleep 0.3
+}
+# Presses Right and checks what it set: the parameter named, or, with several names, any one of
+# them or nothing.
+right_sets() {
+  params_now "$session_dir/before"
+  xdotool key Right
+  if [ "$#" -eq 1 ]; then
+    wait_for 10 something_changed_since "$session_dir/before" || fail "Right set nothing; expected $1"
+  fi
+  sleep 0.5
+  local set
+  set="$(changed_since "$session_dir/before")"
+  for allowed in "$@"; do [ "$set" = "$allowed" ] && return 0; done
+  fail "Right set '$set'; expected $*"
+}
+read -r drive_x drive_y <<<"218 249"
+click_at "$drive_x" "$drive_y" && right_sets drive
+click_at 171 341 && right_sets hpf
+click_at 100 183 && right_sets input
+params_now "$session_dir/before"
+click_at 335 263
+wait_for 10 something_changed_since "$session_dir/before" || fail "the stage 2 switch did not switch"
+right_sets input ""
+xdotool key Tab
+sleep 0.3
+click_at "$drive_x" "$drive_y" && right_sets drive
+echo "each Right turned the knob last clicked, and nothing after a click on a switch"
