@@ -59,6 +59,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void parentHierarchyChanged() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     // The face's own layout, called at the end of every resize with the content rectangle.
     virtual void layoutContent (juce::Rectangle<int> content);

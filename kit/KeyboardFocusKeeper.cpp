@@ -31,7 +31,6 @@ void KeyboardFocusKeeper::attachTo (juce::Component* newTop)
     {
         top->removeKeyListener (this);
         top->removeComponentListener (this);
-        top->setWantsKeyboardFocus (topWantedFocus);
     }
 
     top = newTop;
@@ -39,10 +38,6 @@ void KeyboardFocusKeeper::attachTo (juce::Component* newTop)
     if (top == nullptr)
         return;
 
-    // The window is where the keyboard rests while no control is picked: JUCE gives it the
-    // keyboard when the window gains the X focus, instead of the first control.
-    topWantedFocus = top->getWantsKeyboardFocus();
-    top->setWantsKeyboardFocus (true);
     top->addKeyListener (this);
     top->addComponentListener (this);
 }
@@ -82,7 +77,11 @@ void KeyboardFocusKeeper::mouseDown (const juce::MouseEvent& e)
     if (control != nullptr && control->getMouseClickGrabsKeyboardFocus())
         picked = control;
     else if (control != nullptr && control->hasKeyboardFocus (false))
-        return; // it took the keyboard for itself (a grip for its drag) and gives it back itself
+    {
+        // It took the keyboard for itself (a grip for its drag) and gives it back itself.
+        give (control);
+        return;
+    }
 
     give (pickedIfShowing());
 }
@@ -93,9 +92,17 @@ void KeyboardFocusKeeper::mouseDown (const juce::MouseEvent& e)
 // regained the focus while this control has it.
 void KeyboardFocusKeeper::give (juce::Component* control)
 {
-    auto* target = control != nullptr ? control : top;
+    if (control == nullptr)
+    {
+        // Nothing picked: no control of the face has the keyboard.
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); editor.isParentOf (focused))
+            focused->giveAwayKeyboardFocus();
+        return;
+    }
 
-    if (target == nullptr || ! target->isShowing())
+    auto* target = control;
+
+    if (top == nullptr || ! target->isShowing())
         return;
 
     // JUCE asks the X server for the focus first; a host taking it back at that moment makes the
@@ -124,7 +131,7 @@ bool KeyboardFocusKeeper::keyPressed (const juce::KeyPress& key, juce::Component
 
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
 
-    if (focused != nullptr && focused != top)
+    if (focused != nullptr && focused != top && top->isParentOf (focused))
         return false;
 
     auto* control = pickedIfShowing();

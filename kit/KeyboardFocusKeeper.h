@@ -13,8 +13,11 @@ namespace ostrel
 // control's own grab), so the arrow keys end up on a control nobody picked. This remembers the
 // control the user picked (a click on a control that takes the keyboard, or Tab), gives it the
 // keyboard again after every click, makes it the one JUCE restores, and hands it the keys that
-// reach the window while JUCE has no control focused. The window itself is the resting place
-// while no control is picked: there the arrow keys change nothing.
+// reach the window while JUCE has no control focused. While no control is picked none has the
+// keyboard: the arrow keys change nothing and Tab enters the face. The editor for its part is a
+// keyboard focus container whose traverser names no default control (EditorBase), so that
+// neither a click on the panel nor the window gaining the X focus hands the keyboard to the
+// face's first control.
 class KeyboardFocusKeeper : private juce::MouseListener, private juce::KeyListener, private juce::ComponentListener
 {
 public:
@@ -38,7 +41,6 @@ private:
 
     juce::Component& editor;
     juce::Component* top = nullptr;
-    bool topWantedFocus = false;
     juce::Component::SafePointer<juce::Component> picked;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardFocusKeeper)
