@@ -296,8 +296,9 @@ TEST (ClapGuiWithoutLoop, SaysWhatItSupportsButMakesNoEditorWithoutTheHostsTimer
 // The keyboard in a host's window that keeps the X input focus on its own top-level window, as a
 // Qt host does, or that lets the plug-in's window take it, as a GTK host does. The real pointer
 // and keyboard (xdotool) click and press Right: each Right turns the knob last clicked, a click on
-// a switch leaves the keyboard on the knob clicked before it, and Tab moves on from there. Needs
-// a display of its own (CLAP_TEST_OWN_DISPLAY): another test's window would take the focus.
+// a switch leaves the keyboard on the knob clicked before it (or, clicked first, on no control),
+// and Tab moves on from there. Needs a display of its own (CLAP_TEST_OWN_DISPLAY): another test's
+// window would take the focus.
 class ClapKeyboard : public ::testing::TestWithParam<bool>
 {};
 
@@ -375,9 +376,13 @@ TEST_P (ClapKeyboard, EachRightTurnsTheKnobLastClicked)
             return turned;
         };
         // Design points, the face at its design size in the window's corner.
-        const std::string drive = "218 249", highPass = "171 341", input = "100 183", stage2 = "335 263";
+        const std::string drive = "218 249", highPass = "171 341", input = "100 183", stage2 = "335 263",
+                          stage3 = "379 261";
         const auto click = [&] (const std::string& where) { xdotool ("mousemove " + where + " click 1"); };
 
+        // A switch clicked first: the keyboard goes to no control.
+        click (stage3);
+        EXPECT_EQ (rightTurns(), "");
         click (drive);
         EXPECT_EQ (rightTurns(), "Drive");
         click (highPass);

@@ -576,8 +576,8 @@ TEST_P (HostedPlugin, OpensItsFaceInAWindowAndFollowsTheHostsSize)
 
 // The keyboard in the host's window, with the real pointer and keys (xdotool) on an X server of
 // its own (HOST_TEST_OWN_DISPLAY), the host's window holding the X focus: each Right turns the
-// knob last clicked, a click on a switch leaves the keyboard on the knob clicked before it, and
-// Tab moves on from there.
+// knob last clicked, a click on a switch leaves the keyboard on the knob clicked before it (or,
+// clicked first, on no control), and Tab moves on from there.
 TEST_P (HostedPlugin, EachRightTurnsTheKnobLastClicked)
 {
     if (std::getenv ("HOST_TEST_OWN_DISPLAY") == nullptr || std::getenv ("DISPLAY") == nullptr)
@@ -635,9 +635,13 @@ TEST_P (HostedPlugin, EachRightTurnsTheKnobLastClicked)
             return turned.joinIntoString (" ");
         };
         // Design points, the face at its design size in the window's corner.
-        const std::string drive = "218 249", highPass = "171 341", input = "100 183", stage2 = "335 263";
+        const std::string drive = "218 249", highPass = "171 341", input = "100 183", stage2 = "335 263",
+                          stage3 = "379 261";
         const auto click = [&] (const std::string& where) { xdotool ("mousemove " + where + " click 1"); };
 
+        // A switch clicked first: the keyboard goes to no control.
+        click (stage3);
+        EXPECT_EQ (rightTurns(), "");
         click (drive);
         EXPECT_EQ (rightTurns(), "Drive");
         click (highPass);
