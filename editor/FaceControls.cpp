@@ -7,13 +7,12 @@ namespace csface
 CapKnob::CapKnob (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, const juce::String& labelText)
     : ostrel::Knob (state, paramID, labelText)
 {
-    // The slider's presses come here too, so that a click hides the ring.
-    slider.addMouseListener (this, false);
+    slider.addMouseListener (&pressWatcher, false);
 }
 
 CapKnob::~CapKnob()
 {
-    slider.removeMouseListener (this);
+    slider.removeMouseListener (&pressWatcher);
 }
 
 bool CapKnob::hitTest (int x, int y)
@@ -25,12 +24,6 @@ bool CapKnob::hitTest (int x, int y)
     const float dy = static_cast<float> (y) - (6.0f + h / 2.0f);
 
     return std::hypot (dx, dy) <= juce::jmin (w, h) / 2.0f + 2.0f;
-}
-
-void CapKnob::mouseDown (const juce::MouseEvent& e)
-{
-    ring.pressed();
-    ostrel::Knob::mouseDown (e);
 }
 
 void CapKnob::focusOfChildComponentChanged (FocusChangeType cause)

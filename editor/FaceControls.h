@@ -36,14 +36,22 @@ struct CapKnob : ostrel::Knob
     ~CapKnob() override;
 
     bool hitTest (int x, int y) override;
-    void mouseDown (const juce::MouseEvent&) override;
     void focusOfChildComponentChanged (FocusChangeType cause) override;
     void paintOverChildren (juce::Graphics&) override;
 
     bool showsFocusRing() const { return ring.isShown (slider); }
 
 private:
+    // A press on the slider hides the ring.
+    struct PressWatcher : juce::MouseListener
+    {
+        explicit PressWatcher (KeyboardRing& ringToHide) : ring (ringToHide) {}
+        void mouseDown (const juce::MouseEvent&) override { ring.pressed(); }
+        KeyboardRing& ring;
+    };
+
     KeyboardRing ring;
+    PressWatcher pressWatcher { ring };
 };
 
 // A switch whose state is shown by the art under it; it draws only its keyboard focus ring.
