@@ -81,7 +81,6 @@ public:
 
     AboutPanel* getAboutPanel() const noexcept { return aboutPanel.get(); }
     LogoBadge& getLogoBadge() noexcept { return logoBadge; }
-    KeyboardFocusKeeper& getKeyboardFocusKeeper() noexcept { return *focusKeeper; }
 
 protected:
     void paintBackdrop (juce::Graphics&);

@@ -86,15 +86,14 @@ void KeyboardFocusKeeper::mouseDown (const juce::MouseEvent& e)
     give (pickedIfShowing());
 }
 
-// The control, or the window when it is null, gets JUCE's keyboard focus, and becomes the one
-// JUCE hands the keyboard back to when the window next gains the X focus: JUCE remembers the
-// control that had the keyboard when the window lost it, so the window is told it lost and
-// regained the focus while this control has it.
+// The control gets JUCE's keyboard focus and becomes the one JUCE hands the keyboard back to
+// when the window next gains the X focus: JUCE remembers the control that had the keyboard when
+// the window lost it, so the window is told it lost and regained the focus while this control
+// has it. With no control, no control of the face keeps the keyboard.
 void KeyboardFocusKeeper::give (juce::Component* control)
 {
     if (control == nullptr)
     {
-        // Nothing picked: no control of the face has the keyboard.
         if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); editor.isParentOf (focused))
             focused->giveAwayKeyboardFocus();
         return;
@@ -150,8 +149,8 @@ bool KeyboardFocusKeeper::moveByTab (bool forwards)
 
     if (from == nullptr)
     {
-        // From the resting window Tab enters at the face's first control and Shift+Tab at its
-        // last, as from the other end of the face.
+        // With no control focused or picked, Tab enters at the face's first control and
+        // Shift+Tab at its last, as from the other end of the face.
         const auto controls = juce::KeyboardFocusTraverser().getAllComponents (&editor);
 
         if (controls.empty())

@@ -27,8 +27,6 @@ public:
     // Called by the editor when its place among components changed.
     void editorMoved();
 
-    juce::Component* pickedControl() const noexcept { return picked.getComponent(); }
-
 private:
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&, juce::Component* origin) override;
