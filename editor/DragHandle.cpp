@@ -110,9 +110,13 @@ bool DragHandle::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+// The window handing the focus back after the host had it keeps the ring as it was.
 void DragHandle::focusGained (FocusChangeType cause)
 {
-    showFocusRing = cause == focusChangedByTabKey;
+    if (cause == focusChangedByTabKey)
+        showFocusRing = true;
+    else if (cause == focusChangedByMouseClick)
+        showFocusRing = false;
     repaint();
 }
 

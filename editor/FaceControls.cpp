@@ -4,6 +4,17 @@
 
 namespace csface
 {
+CapKnob::CapKnob (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, const juce::String& labelText)
+    : ostrel::Knob (state, paramID, labelText)
+{
+    slider.addMouseListener (&pressWatcher, false);
+}
+
+CapKnob::~CapKnob()
+{
+    slider.removeMouseListener (&pressWatcher);
+}
+
 bool CapKnob::hitTest (int x, int y)
 {
     // The circle inscribed in the art rectangle, with 2 pixels to spare.
@@ -15,6 +26,20 @@ bool CapKnob::hitTest (int x, int y)
     return std::hypot (dx, dy) <= juce::jmin (w, h) / 2.0f + 2.0f;
 }
 
+void CapKnob::focusOfChildComponentChanged (FocusChangeType cause)
+{
+    if (slider.hasKeyboardFocus (false))
+        ring.focusGained (cause);
+    repaint();
+}
+
+// Around the art, which is the knob's bounds less the 6 pixels they were grown by.
+void CapKnob::paintOverChildren (juce::Graphics& g)
+{
+    if (ring.isShown (slider))
+        drawFocusRing (g, getLocalBounds().reduced (6).toFloat(), 4.0f);
+}
+
 void HitButton::paintButton (juce::Graphics& g, bool, bool)
 {
     if (hasKeyboardFocus (false))
@@ -23,6 +48,7 @@ void HitButton::paintButton (juce::Graphics& g, bool, bool)
 
 void FaderSlider::mouseDown (const juce::MouseEvent& e)
 {
+    ring.pressed();
     lastY = virtualY = e.position.y;
     juce::Slider::mouseDown (e);
 }
@@ -39,6 +65,24 @@ void FaderSlider::mouseDrag (const juce::MouseEvent& e)
 
     virtualY += dy;
     juce::Slider::mouseDrag (e.withNewPosition (juce::Point<float> (e.position.x, virtualY)));
+}
+void FaderSlider::focusGained (FocusChangeType cause)
+{
+    ring.focusGained (cause);
+    repaint();
+}
+
+void FaderSlider::focusLost (FocusChangeType)
+{
+    repaint();
+}
+
+void FaderSlider::paint (juce::Graphics& g)
+{
+    juce::Slider::paint (g);
+
+    if (ring.isShown (*this))
+        drawFocusRing (g, getLocalBounds().toFloat(), 4.0f);
 }
 } // namespace csface
 

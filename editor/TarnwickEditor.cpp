@@ -407,6 +407,7 @@ void TarnwickEditor::visibilityChanged()
 
 void TarnwickEditor::parentHierarchyChanged()
 {
+    ostrel::EditorBase::parentHierarchyChanged();
     windowVisibility.forget();
     updateTimerRate();
 }

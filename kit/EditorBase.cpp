@@ -33,6 +33,8 @@ EditorBase::EditorBase (juce::AudioProcessor& owner, const ArtSource& source, in
     addChildComponent (logoBadge);
 
     setOpaque (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    focusKeeper = std::make_unique<KeyboardFocusKeeper> (*this);
 }
 
 EditorBase::EditorBase (juce::AudioProcessor& owner, int width, int height)
@@ -41,6 +43,7 @@ EditorBase::EditorBase (juce::AudioProcessor& owner, int width, int height)
 
 EditorBase::~EditorBase()
 {
+    focusKeeper.reset();
     hostWindow.reset();
     setLookAndFeel (nullptr);
 }
@@ -149,6 +152,23 @@ void EditorBase::parentHierarchyChanged()
     juce::AudioProcessorEditor::parentHierarchyChanged();
     if (hostWindow != nullptr)
         hostWindow->editorMoved();
+    if (focusKeeper != nullptr)
+        focusKeeper->editorMoved();
+}
+
+namespace
+{
+// Tab and Shift+Tab go round the face's controls; no control takes the keyboard by default, for a
+// click on the panel or for the window gaining the focus (KeyboardFocusKeeper).
+struct NoDefaultFocusTraverser : juce::KeyboardFocusTraverser
+{
+    juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+};
+} // namespace
+
+std::unique_ptr<juce::ComponentTraverser> EditorBase::createKeyboardFocusTraverser()
+{
+    return std::make_unique<NoDefaultFocusTraverser>();
 }
 
 void EditorBase::paint (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "kit/ArtBundle.h"
 #include "kit/EmbeddedHostWindow.h"
+#include "kit/KeyboardFocusKeeper.h"
 #include "kit/LookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,6 +59,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void parentHierarchyChanged() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     // The face's own layout, called at the end of every resize with the content rectangle.
     virtual void layoutContent (juce::Rectangle<int> content);
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<AboutPanel> aboutPanel;
     std::shared_ptr<ArtStoreCache> storeCache;
     std::unique_ptr<EmbeddedHostWindow> hostWindow;
+    std::unique_ptr<KeyboardFocusKeeper> focusKeeper;
 
 public:
     ArtBundle artBundle;

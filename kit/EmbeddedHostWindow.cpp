@@ -72,47 +72,12 @@ EmbeddedHostWindow::EmbeddedHostWindow (juce::Component& editorToFollow, int min
       minimumHeight (minHeight),
       maximumSide (maxSide)
 {
-    editor.addMouseListener (this, true);
-    juce::Desktop::getInstance().addFocusChangeListener (this);
     editorMoved();
 }
 
 EmbeddedHostWindow::~EmbeddedHostWindow()
 {
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
-    editor.removeMouseListener (this);
     attachTo (nullptr);
-}
-
-// Called after the clicked component's own mouseDown, which took the keyboard if it wants it.
-void EmbeddedHostWindow::mouseDown (const juce::MouseEvent&)
-{
-    if (wrapper == nullptr)
-        return;
-
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (focused == nullptr || ! editor.isParentOf (focused))
-    {
-        editor.grabKeyboardFocus();
-        focused = juce::Component::getCurrentlyFocusedComponent();
-    }
-    clickedControl = focused != nullptr && editor.isParentOf (focused) ? focused : nullptr;
-    clickTime = juce::Time::getMillisecondCounterHiRes();
-}
-
-void EmbeddedHostWindow::globalFocusChanged (juce::Component* focused)
-{
-    if (clickedControl == nullptr || focused == clickedControl.getComponent())
-        return;
-
-    // Only the focus event that answers the click; later moves (Tab, say) are the user's.
-    auto* control = clickedControl.getComponent();
-    clickedControl = nullptr;
-    const bool answersClick = juce::Time::getMillisecondCounterHiRes() - clickTime < 1000.0
-                              && ! juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::tabKey);
-    if (answersClick && focused != nullptr && editor.isParentOf (focused) && control->isShowing()
-        && control->getWantsKeyboardFocus())
-        control->grabKeyboardFocus();
 }
 
 void EmbeddedHostWindow::editorMoved()

@@ -16,15 +16,7 @@ namespace ostrel
 // GTK also keeps a window at the size it last had unless its content needs more, so a face
 // resized by its own corner would be sized back to the host's window: when the face resizes
 // itself, the host's top-level window is resized by the same amount.
-//
-// The keyboard: the host (suil) passes its key presses on to the wrapper's window, and a click
-// on a control asks the X server for the keyboard. When the server's focus event arrives after
-// the control took the keyboard, JUCE hands the keyboard to the wrapper's first control: the
-// clicked control takes it back. A click on the face outside any control gives the keyboard to
-// the face's first control, so that Tab and the arrow keys reach the face.
-class EmbeddedHostWindow : private juce::ComponentListener,
-                           private juce::MouseListener,
-                           private juce::FocusChangeListener
+class EmbeddedHostWindow : private juce::ComponentListener
 {
 public:
     EmbeddedHostWindow (juce::Component& editor, int minimumWidth, int minimumHeight, int maximumSide);
@@ -37,8 +29,6 @@ public:
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentBeingDeleted (juce::Component&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void globalFocusChanged (juce::Component* focused) override;
 
     void attachTo (juce::Component* newWrapper);
     void publishHints() const;
@@ -49,8 +39,6 @@ private:
     juce::Component* wrapper = nullptr;
     juce::Rectangle<int> wrapperSize;
     bool resizedByEditor = false;
-    juce::Component::SafePointer<juce::Component> clickedControl;
-    double clickTime = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmbeddedHostWindow)
 };

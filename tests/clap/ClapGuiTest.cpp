@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
+#include <map>
 #include <string>
 
 namespace
@@ -291,3 +292,121 @@ TEST (ClapGuiWithoutLoop, SaysWhatItSupportsButMakesNoEditorWithoutTheHostsTimer
     EXPECT_TRUE (instance.gui->create (instance.plugin, "x11", false));
     instance.gui->destroy (instance.plugin);
 }
+
+// The keyboard in a host's window that keeps the X input focus on its own top-level window, as a
+// Qt host does, or that lets the plug-in's window take it, as a GTK host does. The real pointer
+// and keyboard (xdotool) click and press Right: each Right turns the knob last clicked, a click on
+// a switch leaves the keyboard on the knob clicked before it (or, clicked first, on no control),
+// and Tab moves on from there. Needs a display of its own (CLAP_TEST_OWN_DISPLAY): another test's
+// window would take the focus.
+class ClapKeyboard : public ::testing::TestWithParam<bool>
+{};
+
+TEST_P (ClapKeyboard, EachRightTurnsTheKnobLastClicked)
+{
+    if (std::getenv ("CLAP_TEST_OWN_DISPLAY") == nullptr || std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display of its own";
+    if (std::system ("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is missing";
+
+    const bool hostKeepsFocus = GetParam();
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    XSetErrorHandler (countXError);
+    const Window window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 634, 840, 0, 0, 0);
+    XSelectInput (display, window, FocusChangeMask);
+    XMapWindow (display, window);
+    XSync (display, False);
+    XSetInputFocus (display, window, RevertToParent, CurrentTime);
+    XSync (display, False);
+
+    FactoryScope scope;
+    TestHost host;
+    {
+        PluginInstance instance (scope.factory(), host);
+        ASSERT_TRUE (instance.gui->create (instance.plugin, "x11", false));
+        instance.gui->setScale (instance.plugin, 1.0);
+        clapabi::Window parent {};
+        parent.api = "x11";
+        parent.x11 = window;
+        ASSERT_TRUE (instance.gui->setParent (instance.plugin, &parent));
+        ASSERT_TRUE (instance.gui->show (instance.plugin));
+
+        // The host's turn of its loop: the plug-in's callbacks, and the host taking the X focus
+        // back to its own window whenever it went into the plug-in's.
+        const auto run = [&] (int milliseconds)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+            while (std::chrono::steady_clock::now() < end)
+            {
+                runEventLoop (host, instance, std::chrono::milliseconds (20));
+                while (XPending (display) > 0)
+                {
+                    XEvent event {};
+                    XNextEvent (display, &event);
+                    if (hostKeepsFocus && event.type == FocusOut && event.xfocus.detail == NotifyInferior)
+                        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+                }
+                XFlush (display);
+            }
+        };
+        const auto xdotool = [&] (const std::string& command)
+        {
+            ASSERT_EQ (std::system (("xdotool " + command).c_str()), 0) << command;
+            run (300);
+        };
+        run (1500);
+
+        const auto infos = instance.parameterInfos();
+        const auto values = [&]
+        {
+            std::map<std::string, double> all;
+            for (const auto& info : infos)
+                all[info.name] = instance.value (info.id);
+            return all;
+        };
+        const auto rightTurns = [&]
+        {
+            const auto before = values();
+            xdotool ("key Right");
+            std::string turned;
+            for (const auto& [name, value] : values())
+                if (value != before.at (name))
+                    turned += (turned.empty() ? "" : " ") + name;
+            return turned;
+        };
+        // Design points, the face at its design size in the window's corner.
+        const std::string drive = "218 249", highPass = "171 341", input = "100 183", stage2 = "335 263",
+                          stage3 = "379 261";
+        const auto click = [&] (const std::string& where) { xdotool ("mousemove " + where + " click 1"); };
+
+        // A switch clicked first: the keyboard goes to no control.
+        click (stage3);
+        EXPECT_EQ (rightTurns(), "");
+        click (drive);
+        EXPECT_EQ (rightTurns(), "Drive");
+        click (highPass);
+        EXPECT_EQ (rightTurns(), "High-pass");
+        click (input);
+        EXPECT_EQ (rightTurns(), "Input Gain");
+        click (stage2);
+        const auto afterSwitch = rightTurns();
+        EXPECT_TRUE (afterSwitch.empty() || afterSwitch == "Input Gain") << afterSwitch;
+        xdotool ("key Tab");
+        click (drive);
+        EXPECT_EQ (rightTurns(), "Drive");
+        // Tab from the knob, Shift+Tab back to it.
+        xdotool ("key Tab");
+        xdotool ("key shift+Tab");
+        EXPECT_EQ (rightTurns(), "Drive");
+
+        instance.gui->destroy (instance.plugin);
+        run (100);
+    }
+    XDestroyWindow (display, window);
+    XCloseDisplay (display);
+}
+
+INSTANTIATE_TEST_SUITE_P (HostWindows, ClapKeyboard, ::testing::Values (true, false),
+                          [] (const auto& keeps)
+                          { return keeps.param ? std::string ("HostKeepsTheFocus") : std::string ("PlugInTakesIt"); });

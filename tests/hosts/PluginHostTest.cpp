@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <string>
 #include <random>
 #include <thread>
 #include <vector>
@@ -572,6 +573,96 @@ TEST_P (HostedPlugin, OpensItsFaceInAWindowAndFollowsTheHostsSize)
     plugin.reset();
     XSync (display, False);
     EXPECT_EQ (xErrors, 0);
+    XSetErrorHandler (previousHandler);
+    XCloseDisplay (display);
+}
+
+// The keyboard in the host's window, with the real pointer and keys (xdotool) on an X server of
+// its own (HOST_TEST_OWN_DISPLAY), the host's window holding the X focus: each Right turns the
+// knob last clicked, a click on a switch leaves the keyboard on the knob clicked before it (or,
+// clicked first, on no control), and Tab moves on from there.
+TEST_P (HostedPlugin, EachRightTurnsTheKnobLastClicked)
+{
+    if (std::getenv ("HOST_TEST_OWN_DISPLAY") == nullptr || std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display of its own";
+    if (std::system ("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is missing";
+
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    facecheck::internWindowManagerAtoms (display);
+    const auto previousHandler = XSetErrorHandler (countXError);
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    {
+        PluginWindow window (plugin->createEditorIfNeeded());
+        ASSERT_NE (window.editor, nullptr);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        ASSERT_TRUE (pumpUntil ([&] { return window.editor->getWidth() == 634 && window.getPeer() != nullptr; }));
+        const auto xWindow = (Window) window.getPeer()->getNativeHandle();
+        const auto settle = [&]
+        {
+            pumpFor (std::chrono::milliseconds (300));
+            fitEmbeddedViews (window, display);
+            XSync (display, False);
+            pumpFor (std::chrono::milliseconds (100));
+        };
+        settle();
+        XSetInputFocus (display, xWindow, RevertToParent, CurrentTime);
+        XSync (display, False);
+        settle();
+
+        const auto xdotool = [&] (const std::string& command)
+        {
+            ASSERT_EQ (std::system (("xdotool " + command).c_str()), 0) << command;
+            settle();
+        };
+        const auto values = [&]
+        {
+            std::map<juce::String, float> all;
+            runOneBlock (*plugin);
+            pumpFor (std::chrono::milliseconds (50));
+            for (auto* parameter : ourParameters (*plugin))
+                all[parameter->getName (100)] = parameter->getValue();
+            return all;
+        };
+        const auto rightTurns = [&]
+        {
+            const auto before = values();
+            xdotool ("key Right");
+            juce::StringArray turned;
+            for (const auto& [name, value] : values())
+                if (value != before.at (name))
+                    turned.add (name);
+            return turned.joinIntoString (" ");
+        };
+        // Design points, the face at its design size in the window's corner.
+        const std::string drive = "218 249", highPass = "171 341", input = "100 183", stage2 = "335 263",
+                          stage3 = "379 261";
+        const auto click = [&] (const std::string& where) { xdotool ("mousemove " + where + " click 1"); };
+
+        // A switch clicked first: the keyboard goes to no control.
+        click (stage3);
+        EXPECT_EQ (rightTurns(), "");
+        click (drive);
+        EXPECT_EQ (rightTurns(), "Drive");
+        click (highPass);
+        EXPECT_EQ (rightTurns(), "High-pass");
+        click (input);
+        EXPECT_EQ (rightTurns(), "Input Gain");
+        click (stage2);
+        const auto afterSwitch = rightTurns();
+        EXPECT_TRUE (afterSwitch.isEmpty() || afterSwitch == "Input Gain") << afterSwitch;
+        xdotool ("key Tab");
+        click (drive);
+        EXPECT_EQ (rightTurns(), "Drive");
+
+        window.setVisible (false);
+        pumpFor (std::chrono::milliseconds (50));
+    }
+    pumpFor (std::chrono::milliseconds (50));
+    plugin.reset();
     XSetErrorHandler (previousHandler);
     XCloseDisplay (display);
 }

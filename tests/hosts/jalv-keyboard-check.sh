@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The keyboard in the LV2 face in jalv.gtk3 (embedded through suil), driven from outside with
+# xdotool under a window manager, each time in a freshly started jalv: each Right turns the knob
+# last clicked, a click on a switch moves the keyboard to no control the user did not pick, and
+# Tab leaves the clicks working. What changed is read from jalv's dump of the plug-in's messages.
+# Exits 77 (skipped) where jalv, jackd, xvfb-run or openbox is not installed.
+set -euo pipefail
+bundles="$1"
+uri="$2"
+source "$(dirname "$0")/host-session.sh"
+command -v jalv.gtk3 >/dev/null && command -v xdotool >/dev/null || { echo "jalv.gtk3 or xdotool is missing"; exit 77; }
+use_own_display "$@"
+start_jack
+
+export HOME="$session_dir" LV2_PATH="$bundles"
+log=""
+fail() {
+  echo "$*"
+  echo "--- jalv:"
+  tail -30 "$log"
+  exit 1
+}
+
+# A fresh jalv with the face open; sets log, face, and the face's origin fx, fy.
+start_jalv() {
+  log="$session_dir/jalv-$1.log"
+  stdbuf -oL -eL jalv.gtk3 --dump "$uri" >"$log" 2>&1 &
+  jalv_pid=$!
+  session_pids+=("$jalv_pid")
+  local host
+  host="$(timeout 30 xdotool search --sync --onlyvisible --pid "$jalv_pid" | head -1)" || fail "no jalv window"
+  wait_for 20 sh -c "[ \"\$(xwininfo -tree -id $host | grep -c '634x840')\" -ge 1 ]" || fail "the face did not open"
+  face="$(xwininfo -tree -id "$host" | awk '/^ +0x/ { match($0, /^ */); if (RLENGTH > depth) { depth = RLENGTH; id = $1 } } END { print id }')"
+  read -r fx fy < <(xwininfo -id "$face" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+  sleep 1
+}
+stop_jalv() {
+  kill "$jalv_pid" 2>/dev/null || true
+  wait "$jalv_pid" 2>/dev/null || true
+}
+
+# How often each parameter was set so far, into the file named.
+params_now() { grep -A1 'a patch:Set' "$log" | grep -o 'tarnwick:[a-z_0-9]*>' | sort | uniq -c >"$1" || true; }
+# The parameters set since the snapshot in the file named, in one line.
+changed_since() {
+  params_now "$session_dir/now"
+  awk 'FILENAME == ARGV[1] { was[$2] = $1; next } $1 != was[$2] { sub(/tarnwick:/, "", $2); sub(/>/, "", $2); print $2 }' \
+    "$1" "$session_dir/now" | sort | tr '\n' ' ' | sed 's/ $//'
+}
+something_changed_since() { [ -n "$(changed_since "$1")" ]; }
+
+# A click at a point of the face (design pixels: the face is at its design size) and, as a
+# user's hand follows it, a key soon after.
+click_at() {
+  xdotool mousemove $((fx + $1)) $((fy + $2)) click 1
+  sleep 0.1
+}
+# Clicks a switch and waits until its parameter has been set.
+click_switch() {
+  params_now "$session_dir/before"
+  click_at "$1" "$2"
+  wait_for 10 something_changed_since "$session_dir/before" || fail "the switch at $1,$2 did not switch"
+}
+# Presses Right and checks what it set: the parameter named, or, with several names given, any
+# one of them ("" for nothing).
+right_sets() {
+  params_now "$session_dir/before"
+  xdotool key Right
+  if [ "$#" -eq 1 ] && [ -n "$1" ]; then
+    wait_for 10 something_changed_since "$session_dir/before" || fail "$step: Right set nothing; expected $1"
+  fi
+  sleep 0.5
+  local set
+  set="$(changed_since "$session_dir/before")"
+  for allowed in "$@"; do [ "$set" = "$allowed" ] && return 0; done
+  fail "$step: Right set '$set'; expected $(printf "'%s' " "$@")"
+}
+
+drive="218 249" high_pass="171 341" input="100 183" stage2="335 263" stage3="379 261"
+
+start_jalv clicks
+step="click Drive" && click_at $drive && right_sets drive
+step="click High-pass" && click_at $high_pass && right_sets hpf
+step="click Input" && click_at $input && right_sets input
+step="click stage 2" && click_switch $stage2 && right_sets input ""
+xdotool key Tab
+sleep 0.3
+step="Tab, click Drive" && click_at $drive && right_sets drive
+stop_jalv
+echo "each Right turned the knob last clicked; after a click on a switch, the knob clicked before it"
+
+start_jalv switch-first
+step="click stage 3 first" && click_switch $stage3 && right_sets ""
+step="then click Drive" && click_at $drive && right_sets drive
+step="click stage 2" && click_switch $stage2 && right_sets drive ""
+stop_jalv
+echo "a click on a switch gives the keyboard to no control"
