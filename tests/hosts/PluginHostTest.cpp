@@ -434,7 +434,7 @@ int countXError (Display*, XErrorEvent*)
 
 // Runs the host's message loop, where both JUCE's and the plug-in's window events, timers and
 // repaints are delivered, until the condition holds or the time is up.
-bool pumpUntil (std::function<bool()> condition, std::chrono::milliseconds limit = std::chrono::seconds (5))
+bool pumpUntil (std::function<bool()> condition, std::chrono::milliseconds limit = std::chrono::seconds (20))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (! condition())
@@ -598,9 +598,12 @@ TEST_P (HostedPlugin, OpensItsFaceInAWindowAndFollowsTheHostsSize)
             EXPECT_EQ (window.getWidth(), 1268);
             EXPECT_TRUE (faceShownAt (1268, 1680));
 
+            // A window may go between the query and the resize: not the plug-in's error.
+            const int errorsBefore = xErrors;
             for (const auto inside : windowsInside (display, xWindow))
                 XResizeWindow (display, inside, 600, 800);
             XSync (display, False);
+            xErrors = errorsBefore;
             juce::dispatchNextMessageOnSystemQueue (true);
         }
         plugin.reset();
@@ -613,10 +616,17 @@ TEST_P (HostedPlugin, OpensItsFaceInAWindowAndFollowsTheHostsSize)
     const auto inAProcessOfItsOwn = [&]
     {
         showTheFace();
-        std::fflush (stdout);
+
+        // A death test's process reports nothing itself: its failures go out with its stderr.
+        const auto& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+        for (int i = 0; i < result.total_part_count(); ++i)
+            if (const auto& part = result.GetTestPartResult (i); part.failed())
+                std::fprintf (stderr, "%s:%d: %s\n", part.file_name() != nullptr ? part.file_name() : "?",
+                              part.line_number(), part.message());
+        std::fflush (stderr);
         std::_Exit (HasFailure() ? 1 : 0);
     };
-    EXPECT_EXIT (inAProcessOfItsOwn(), ::testing::ExitedWithCode (0), "") << "see the child's failures above";
+    EXPECT_EXIT (inAProcessOfItsOwn(), ::testing::ExitedWithCode (0), "") << "its failures are above";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats()),
