@@ -1,5 +1,7 @@
 #include "processor/dsp/KernelDispatch.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cpuid.h>
 
 namespace tarnwick
@@ -19,6 +21,22 @@ EnabledRegisters enabledRegisters() noexcept
     if ((low & 0x6u) == 0x6u)
         return EnabledRegisters::avx;
     return EnabledRegisters::sse;
+}
+
+namespace
+{
+std::atomic<EnabledRegisters> widestAllowed { enabledRegisters() };
+static_assert (std::atomic<EnabledRegisters>::is_always_lock_free);
+} // namespace
+
+EnabledRegisters kernelRegisters() noexcept
+{
+    return widestAllowed.load (std::memory_order_relaxed);
+}
+
+void limitKernelRegisters (EnabledRegisters widest) noexcept
+{
+    widestAllowed.store (std::min (widest, enabledRegisters()), std::memory_order_relaxed);
 }
 
 } // namespace tarnwick

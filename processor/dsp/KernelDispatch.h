@@ -18,6 +18,11 @@ enum class EnabledRegisters
 
 EnabledRegisters enabledRegisters() noexcept;
 
+// The widest set the kernels may take: the system's, unless a narrower one was asked for (a test
+// that checks each set's results does, before any audio runs). Never wider than the system's.
+EnabledRegisters kernelRegisters() noexcept;
+void limitKernelRegisters (EnabledRegisters widest) noexcept;
+
 // A kernel functor behind xsimd's dispatch, over the instruction sets the system allows.
 template <typename Kernel>
 class KernelDispatch
@@ -26,7 +31,7 @@ public:
     template <typename... Args>
     void operator() (Args... args) noexcept
     {
-        switch (registers)
+        switch (kernelRegisters())
         {
             case EnabledRegisters::avx512: upToAvx512 (args...); break;
             case EnabledRegisters::avx: upToAvx2 (args...); break;
@@ -41,7 +46,6 @@ private:
         return xsimd::dispatch<xsimd::arch_list<Archs...>> (Kernel {});
     }
 
-    EnabledRegisters registers = enabledRegisters();
     decltype (over<xsimd::avx512bw, xsimd::fma3<xsimd::avx2>, xsimd::sse2>()) upToAvx512 =
         over<xsimd::avx512bw, xsimd::fma3<xsimd::avx2>, xsimd::sse2>();
     decltype (over<xsimd::fma3<xsimd::avx2>, xsimd::sse2>()) upToAvx2 = over<xsimd::fma3<xsimd::avx2>, xsimd::sse2>();

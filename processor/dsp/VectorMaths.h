@@ -4,8 +4,9 @@ namespace tarnwick
 {
 // Transcendental functions over arrays of doubles, each value replaced in place. xsimd computes
 // them with the widest instruction set the processor offers (AVX-512, AVX2 with FMA, or the SSE2
-// that every x86_64 processor has), chosen once at start-up. A value's result does not depend on
-// where it stands in the array; only the rounding may differ from the C library's functions.
+// that every x86_64 processor has), chosen at start-up (KernelDispatch.h). A value's result does
+// not depend on where it stands in the array; only the rounding may differ from the C library's
+// functions.
 namespace vectormaths
 {
 // The natural logarithm.

@@ -48,22 +48,6 @@ TEST (TickPace, StepsAreMeasuredAndClamped)
     EXPECT_FLOAT_EQ (pace.step (now += 2000.0), frameStep) << "a new rate takes a frame's step first";
 }
 
-TEST (TickPace, SixtyWhilePlayingThirtyWhileMovingFifteenIdleAndAPollWhileHidden)
-{
-    const struct
-    {
-        bool showing, playing, moving;
-        int interval;
-    } cases[] = {
-        { true, true, true, 16 },   { true, true, false, 16 },  { true, false, true, 33 },
-        { true, false, false, 66 }, { false, true, true, 500 }, { false, false, false, 500 },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (TickPace::intervalFor (c.showing, c.playing, c.moving), c.interval)
-            << c.showing << c.playing << c.moving;
-}
-
 TEST_F (AnimationTick, TheRateFollowsWhatMoves)
 {
     EXPECT_EQ (interval(), 33) << "30 Hz from the start";
@@ -86,6 +70,7 @@ TEST_F (AnimationTick, TheRateFollowsWhatMoves)
     EXPECT_EQ (interval(), 33) << "the toy is over, a new block came: audio runs, the VU is live";
 }
 
+// Hidden, the face only polls its rate, even with a toy playing; shown again, it plays at 60 Hz.
 TEST_F (AnimationTick, AHiddenFaceOnlyPollsItsRate)
 {
     face.tick (33);
@@ -96,6 +81,16 @@ TEST_F (AnimationTick, AHiddenFaceOnlyPollsItsRate)
 
     face.editor->setVisible (true);
     EXPECT_NE (interval(), 500);
+
+    face.click (face.toyCentre (1));
+    EXPECT_EQ (interval(), 16);
+    face.editor->setVisible (false);
+    EXPECT_EQ (interval(), 500) << "a toy playing in a hidden face";
+    face.tick (16);
+    EXPECT_EQ (interval(), 500);
+
+    face.editor->setVisible (true);
+    EXPECT_EQ (interval(), 16) << "the toy plays on";
 }
 
 TEST_F (AnimationTick, AHostChangeOfOrderGlidesThePlatesAndTheFocusOrder)

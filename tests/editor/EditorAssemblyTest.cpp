@@ -440,20 +440,50 @@ TEST (EditorAssembly, EveryPlateGripAndControlSaysWhatItIs)
     }
 }
 
+// Every format's build makes the same processor, told apart only by its wrapper type (CLAP's
+// wrapper leaves it undefined): each opens this face, at its design size with the same limits,
+// and paints the same pixels.
 TEST (EditorAssembly, EveryDeliverableOpensThisFace)
 {
-    TarnwickProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    ASSERT_NE (dynamic_cast<TarnwickEditor*> (editor.get()), nullptr);
-    EXPECT_EQ (editor->getWidth(), 634);
-    EXPECT_EQ (editor->getHeight(), 840);
-    EXPECT_TRUE (editor->isResizable());
+    const struct
+    {
+        juce::AudioProcessor::WrapperType type;
+        const char* name;
+    } deliverables[] = {
+        { juce::AudioProcessor::wrapperType_Standalone, "standalone" },
+        { juce::AudioProcessor::wrapperType_VST3, "VST3" },
+        { juce::AudioProcessor::wrapperType_LV2, "LV2" },
+        { juce::AudioProcessor::wrapperType_Undefined, "CLAP" },
+    };
 
-    auto* constrainer = editor->getConstrainer();
-    ASSERT_NE (constrainer, nullptr);
-    EXPECT_EQ (constrainer->getMinimumWidth(), 634);
-    EXPECT_EQ (constrainer->getMinimumHeight(), 840);
-    EXPECT_EQ (constrainer->getMaximumWidth(), 6000);
-    EXPECT_EQ (constrainer->getMaximumHeight(), 6000);
+    juce::Image firstFace;
+
+    for (const auto& deliverable : deliverables)
+    {
+        SCOPED_TRACE (deliverable.name);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (deliverable.type);
+        TarnwickProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ (processor.wrapperType, deliverable.type);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        ASSERT_NE (dynamic_cast<TarnwickEditor*> (editor.get()), nullptr);
+        EXPECT_EQ (editor->getWidth(), 634);
+        EXPECT_EQ (editor->getHeight(), 840);
+        EXPECT_TRUE (editor->isResizable());
+
+        auto* constrainer = editor->getConstrainer();
+        ASSERT_NE (constrainer, nullptr);
+        EXPECT_EQ (constrainer->getMinimumWidth(), 634);
+        EXPECT_EQ (constrainer->getMinimumHeight(), 840);
+        EXPECT_EQ (constrainer->getMaximumWidth(), 6000);
+        EXPECT_EQ (constrainer->getMaximumHeight(), 6000);
+
+        const auto painted = editor->createComponentSnapshot (editor->getLocalBounds(), true);
+        if (firstFace.isNull())
+            firstFace = painted;
+        else
+            EXPECT_TRUE (facetest::sameImages (painted, firstFace)) << "another face than the standalone's";
+    }
 }
 } // namespace

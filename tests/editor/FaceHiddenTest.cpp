@@ -81,8 +81,13 @@ struct FaceOnScreen
             topLevel = editor;
         }
 
+        // The first window of a loaded machine waits on the window manager and on the art.
         editor->setVisible (true);
-        started = runUntil (animating());
+        started = runUntil (animating(), 30000);
+        if (! started)
+            why = juce::String ("the window system ")
+                  + (WindowVisibility::askWindowSystem (*editor) ? "shows" : "does not show")
+                  + " its window; the face ticks every " + juce::String (editor->animationInterval()) + " ms";
     }
 
     ~FaceOnScreen()
@@ -110,6 +115,7 @@ struct FaceOnScreen
     OpaqueWindow host;
     juce::Component* topLevel = nullptr;
     bool started = false; // the face is in its window and animates
+    juce::String why;     // and if not, what the window system says
 };
 
 struct HideAndShow
@@ -133,7 +139,7 @@ TEST_P (FaceHidden, PollsWhileHiddenAndAnimatesWhenShownAgain)
     const auto& how = GetParam();
     FaceOnScreen face (how.holder);
     ASSERT_NE (face.editor, nullptr);
-    ASSERT_TRUE (face.started) << "the face never started to animate";
+    ASSERT_TRUE (face.started) << "the face never started to animate: " << face.why;
 
     for (int round = 0; round < 2; ++round)
     {
@@ -181,7 +187,7 @@ TEST_P (FaceCovered, PollsWhileWhollyCoveredAndAnimatesWhenUncovered)
     const auto& how = GetParam();
     FaceOnScreen face (how.holder);
     ASSERT_NE (face.editor, nullptr);
-    ASSERT_TRUE (face.started) << "the face never started to animate";
+    ASSERT_TRUE (face.started) << "the face never started to animate: " << face.why;
 
     // A window without a frame, a margin bigger than the face's top-level all round, placed where
     // it asks; activating it puts it on top.

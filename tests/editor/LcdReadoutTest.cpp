@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -479,9 +480,12 @@ struct Glitch
     juce::String text;
     int fault;
     double interval;
+    float shift;
+    int column;
     bool operator== (const Glitch& other) const
     {
-        return text == other.text && fault == other.fault && interval == other.interval;
+        return text == other.text && fault == other.fault && interval == other.interval && shift == other.shift
+               && column == other.column;
     }
 };
 
@@ -506,7 +510,7 @@ std::vector<Glitch> glitches (Readout& r)
         if (r.lcd.nextGlitchTime() != due)
         {
             due = r.lcd.nextGlitchTime();
-            seen.push_back ({ glitch->text, glitch->fault, due - r.clock.now * 0.001 });
+            seen.push_back ({ glitch->text, glitch->fault, due - r.clock.now * 0.001, glitch->shift, glitch->column });
         }
     }
 
@@ -525,11 +529,30 @@ TEST (LcdReadout, StageThreeGlitchesFromItsOwnRandomSource)
         EXPECT_GE (g.text.length(), 3);
         EXPECT_LE (g.text.length(), 8);
         EXPECT_TRUE (g.text.containsOnly (glitchAlphabet() + " ")) << g.text;
-        EXPECT_GE (g.fault, LcdGlitch::plain);
-        EXPECT_LE (g.fault, LcdGlitch::mirrored);
+        // A slip of 0.6 to 1.3 characters either way; a mirrored character is one of the text's.
+        if (g.fault == LcdGlitch::shifted)
+        {
+            EXPECT_GE (std::abs (g.shift), 0.6f - 1.0e-6f);
+            EXPECT_LE (std::abs (g.shift), 1.3f + 1.0e-6f);
+        }
+        if (g.fault == LcdGlitch::mirrored)
+        {
+            EXPECT_GE (g.column, 0);
+            EXPECT_LT (g.column, g.text.length());
+        }
+        else
+        {
+            EXPECT_EQ (g.column, -1);
+        }
         EXPECT_GE (g.interval, 0.06 - 1.0e-9);
         EXPECT_LE (g.interval, (g.fault == LcdGlitch::flash || g.fault == LcdGlitch::blackout ? 0.09 : 0.4) + 1.0e-9);
     }
+
+    // Now and then one of the faults; mostly plain scrambles.
+    const auto faulty = std::count_if (first.begin(), first.end(),
+                                       [] (const auto& g) { return g.fault != LcdGlitch::plain; });
+    EXPECT_GT (faulty, 0);
+    EXPECT_LT (faulty * 2, static_cast<std::ptrdiff_t> (first.size()));
 
     // The same seed glitches alike; another does not.
     {

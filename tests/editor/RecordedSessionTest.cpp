@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -20,8 +21,9 @@
 // (only with a change that is meant to change the face).
 //
 // The needles' frames during the tone depend on the compressor's detector, whose span kernels
-// round differently for each instruction set; those frames are kept per kernel set, and a machine
-// whose set has none recorded skips them.
+// round differently for each instruction set; those frames are kept per kernel set. The session
+// is played once for every set the kernels' dispatch can take, each forced in turn, so that every
+// machine holds the frames of every set it can run.
 //
 // TARNWICK_SESSION_PICTURE=n saves frame n as a picture; TARNWICK_SESSION_DUMP=folder (with
 // TARNWICK_SESSION_DUMP_FROM=n) writes every frame from n on, raw, for tools/compare-frames.
@@ -30,10 +32,11 @@ namespace
 {
 using facetest::Face;
 
+// The instruction set the span kernels take with the registers limited to those given.
 std::string kernelSet()
 {
     const auto available = xsimd::available_architectures();
-    switch (tarnwick::enabledRegisters())
+    switch (tarnwick::kernelRegisters())
     {
         case tarnwick::EnabledRegisters::avx512:
             if (available.avx512bw)
@@ -47,6 +50,13 @@ std::string kernelSet()
     }
     return "sse2";
 }
+
+// The kernels limited to a set for the life of a test, as the system had them after.
+struct KernelSetForced
+{
+    explicit KernelSetForced (tarnwick::EnabledRegisters widest) { tarnwick::limitKernelRegisters (widest); }
+    ~KernelSetForced() { tarnwick::limitKernelRegisters (tarnwick::EnabledRegisters::avx512); }
+};
 
 // FNV-1a over a picture's pixels, eight bytes at a time.
 std::uint64_t hashOf (const juce::Image& image)
@@ -263,7 +273,7 @@ juce::File recordingFile (const juce::String& name)
 }
 
 // Compares the frames with the recording of that name; writes it instead when asked to.
-void holdAgainst (const juce::StringArray& frames, const juce::String& name, const Session& s, bool required)
+void holdAgainst (const juce::StringArray& frames, const juce::String& name, const Session& s)
 {
     const auto file = recordingFile (name);
 
@@ -276,10 +286,7 @@ void holdAgainst (const juce::StringArray& frames, const juce::String& name, con
 
     if (! file.existsAsFile())
     {
-        if (required)
-            ADD_FAILURE() << "no recording " << file.getFullPathName();
-        else
-            std::cout << "no recording for this kernel set: " << name << " not held\n";
+        ADD_FAILURE() << "no recording " << file.getFullPathName();
         return;
     }
 
@@ -292,8 +299,26 @@ void holdAgainst (const juce::StringArray& frames, const juce::String& name, con
                                            << "TARNWICK_SESSION_PICTURE to its number to save it)";
 }
 
-TEST (RecordedSession, EveryFrameAsRecorded)
+struct KernelSetCase
 {
+    const char* name;
+    tarnwick::EnabledRegisters registers;
+};
+
+void PrintTo (const KernelSetCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RecordedSession : public ::testing::TestWithParam<KernelSetCase>
+{};
+
+TEST_P (RecordedSession, EveryFrameAsRecorded)
+{
+    const KernelSetForced forced (GetParam().registers);
+    if (kernelSet() != GetParam().name)
+        GTEST_SKIP() << "this machine runs no " << GetParam().name << " (it runs " << kernelSet() << ")";
+
     const int sizes[][2] = { { 634, 840 }, { 1268, 1680 }, { 1000, 840 } };
 
     for (const auto& size : sizes)
@@ -312,8 +337,19 @@ TEST (RecordedSession, EveryFrameAsRecorded)
         }
 
         playSession (s);
-        holdAgainst (s.frames, "face-session-" + s.size + ".txt", s, true);
-        holdAgainst (s.toneFrames, "face-session-tone-" + s.size + "-" + kernelSet() + ".txt", s, false);
+        holdAgainst (s.frames, "face-session-" + s.size + ".txt", s);
+        holdAgainst (s.toneFrames, "face-session-tone-" + s.size + "-" + kernelSet() + ".txt", s);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (KernelSets, RecordedSession,
+                          ::testing::Values (KernelSetCase { "sse2", tarnwick::EnabledRegisters::sse },
+                                             KernelSetCase { "fma3-avx2", tarnwick::EnabledRegisters::avx },
+                                             KernelSetCase { "avx512bw", tarnwick::EnabledRegisters::avx512 }),
+                          [] (const auto& testInfo)
+                          {
+                              std::string name = testInfo.param.name;
+                              std::replace (name.begin(), name.end(), '-', '_');
+                              return name;
+                          });
 } // namespace

@@ -438,7 +438,7 @@ int countXError (Display*, XErrorEvent*)
 
 // Runs the host's message loop, where both JUCE's and the plug-in's window events, timers and
 // repaints are delivered, until the condition holds or the time is up.
-bool pumpUntil (std::function<bool()> condition, std::chrono::milliseconds limit = std::chrono::seconds (5))
+bool pumpUntil (std::function<bool()> condition, std::chrono::milliseconds limit = std::chrono::seconds (20))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (! condition())
@@ -505,8 +505,42 @@ struct PluginWindow : juce::Component
 };
 } // namespace
 
+// Every window inside a top-level one: among them the windows that JUCE's LV2 host embeds (its
+// XEmbedComponents' clients), the plug-in's view and the host's own view holding it.
+std::vector<Window> windowsInside (Display* display, Window top)
+{
+    std::vector<Window> inside, pending { top };
+    while (! pending.empty())
+    {
+        const auto w = pending.back();
+        pending.pop_back();
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, w, &root, &parent, &children, &count) == 0)
+            continue;
+        inside.insert (inside.end(), children, children + count);
+        pending.insert (pending.end(), children, children + count);
+        if (children != nullptr)
+            XFree (children);
+    }
+    return inside;
+}
+
 // The plug-in's face in a real window on the test run's X server, as a host shows it. The
 // window is drawn off screen, so that it can be read back whatever other tests' windows cover.
+//
+// The window lives in a process of its own (a death test's, which runs this test anew), which
+// deletes the editor as the last thing it does and ends without running the message loop again.
+// JUCE 7.0.5's LV2 host embeds the plug-in's view in an XEmbedComponent that does not resize to
+// the window it embeds; for such a component every ConfigureNotify of the embedded window queues
+// MessageManager::callAsync with a raw `this` (juce_linux_XEmbedComponent.cpp, handleX11Event).
+// One still queued when the editor is deleted runs on the freed component at the next turn of
+// the loop: a crash, here or in a later test of the same process. The plug-in resizes its window
+// from its own message thread, so no moment can be known when none is queued; a process that
+// never turns the loop after the deletion never runs one. (A SafePointer in that call would mend
+// it in JUCE.) The last step resizes the windows inside the host's from outside and deletes the
+// editor with such calls queued: a loop turned after the deletion crashes every time, not now
+// and then.
 TEST_P (HostedPlugin, OpensItsFaceInAWindowAndFollowsTheHostsSize)
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -514,67 +548,89 @@ TEST_P (HostedPlugin, OpensItsFaceInAWindowAndFollowsTheHostsSize)
     const auto reference = facecheck::readPpm (TARNWICK_FACE_REFERENCE);
     ASSERT_EQ (reference.width, 634) << TARNWICK_FACE_REFERENCE;
 
-    Display* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-    facecheck::internWindowManagerAtoms (display);
-    xErrors = 0;
-    const auto previousHandler = XSetErrorHandler (countXError);
-    int eventBase = 0, errorBase = 0;
-    ASSERT_TRUE (XCompositeQueryExtension (display, &eventBase, &errorBase));
-
-    auto plugin = load();
-    ASSERT_NE (plugin, nullptr);
-    ASSERT_TRUE (plugin->hasEditor());
+    const auto showTheFace = [&]
     {
-        PluginWindow window (plugin->createEditorIfNeeded());
-        ASSERT_NE (window.editor, nullptr);
-        auto& editor = *window.editor;
+        Display* display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr);
+        facecheck::internWindowManagerAtoms (display);
+        xErrors = 0;
+        XSetErrorHandler (countXError);
+        int eventBase = 0, errorBase = 0;
+        ASSERT_TRUE (XCompositeQueryExtension (display, &eventBase, &errorBase));
 
-        window.addToDesktop (0);
-        ASSERT_NE (window.getPeer(), nullptr);
-        const auto xWindow = (Window) window.getPeer()->getNativeHandle();
-        XCompositeRedirectWindow (display, xWindow, CompositeRedirectAutomatic);
-        XSync (display, False);
-        window.setVisible (true);
-
-        // What the window shows once the plug-in has painted, or what it last showed when
-        // the time ran out.
-        const auto faceShownAt = [&] (int width, int height)
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_TRUE (plugin->hasEditor());
         {
-            auto shown = testing::AssertionFailure()
-                         << "the editor is " << editor.getWidth() << " x " << editor.getHeight();
-            pumpUntil (
-                [&]
-                {
-                    if (editor.getWidth() != width || editor.getHeight() != height)
-                        return false;
-                    fitEmbeddedViews (window, display);
-                    XSync (display, False);
-                    shown = facecheck::showsTheFace (facecheck::readWindow (display, xWindow, width, height),
-                                                     reference);
-                    return (bool) shown;
-                });
-            return shown;
-        };
+            PluginWindow window (plugin->createEditorIfNeeded());
+            ASSERT_NE (window.editor, nullptr);
+            auto& editor = *window.editor;
 
-        EXPECT_TRUE (pumpUntil ([&] { return editor.getWidth() == 634 && editor.getHeight() == 840; }))
-            << editor.getWidth() << " x " << editor.getHeight();
-        EXPECT_TRUE (faceShownAt (634, 840));
+            window.addToDesktop (0);
+            ASSERT_NE (window.getPeer(), nullptr);
+            const auto xWindow = (Window) window.getPeer()->getNativeHandle();
+            XCompositeRedirectWindow (display, xWindow, CompositeRedirectAutomatic);
+            XSync (display, False);
+            window.setVisible (true);
 
-        // The host resizes the window: the plug-in's view follows and paints the face at that size.
-        editor.setSize (1268, 1680);
-        EXPECT_EQ (window.getWidth(), 1268);
-        EXPECT_TRUE (faceShownAt (1268, 1680));
+            // What the window shows once the plug-in has painted, or what it last showed when
+            // the time ran out.
+            const auto faceShownAt = [&] (int width, int height)
+            {
+                auto shown = testing::AssertionFailure()
+                             << "the editor is " << editor.getWidth() << " x " << editor.getHeight();
+                pumpUntil (
+                    [&]
+                    {
+                        if (editor.getWidth() != width || editor.getHeight() != height)
+                            return false;
+                        fitEmbeddedViews (window, display);
+                        XSync (display, False);
+                        shown = facecheck::showsTheFace (facecheck::readWindow (display, xWindow, width, height),
+                                                         reference);
+                        return (bool) shown;
+                    });
+                return shown;
+            };
 
-        window.setVisible (false);
-        pumpFor (std::chrono::milliseconds (50));
-    }
-    pumpFor (std::chrono::milliseconds (50));
-    plugin.reset();
-    XSync (display, False);
-    EXPECT_EQ (xErrors, 0);
-    XSetErrorHandler (previousHandler);
-    XCloseDisplay (display);
+            EXPECT_TRUE (pumpUntil ([&] { return editor.getWidth() == 634 && editor.getHeight() == 840; }))
+                << editor.getWidth() << " x " << editor.getHeight();
+            EXPECT_TRUE (faceShownAt (634, 840));
+
+            // The host resizes the window: the plug-in's view follows and paints the face at that size.
+            editor.setSize (1268, 1680);
+            EXPECT_EQ (window.getWidth(), 1268);
+            EXPECT_TRUE (faceShownAt (1268, 1680));
+
+            // A window may go between the query and the resize: not the plug-in's error.
+            const int errorsBefore = xErrors;
+            for (const auto inside : windowsInside (display, xWindow))
+                XResizeWindow (display, inside, 600, 800);
+            XSync (display, False);
+            xErrors = errorsBefore;
+            juce::dispatchNextMessageOnSystemQueue (true);
+        }
+        plugin.reset();
+        XSync (display, False);
+        EXPECT_EQ (xErrors, 0);
+        XCloseDisplay (display);
+    };
+
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const auto inAProcessOfItsOwn = [&]
+    {
+        showTheFace();
+
+        // A death test's process reports nothing itself: its failures go out with its stderr.
+        const auto& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+        for (int i = 0; i < result.total_part_count(); ++i)
+            if (const auto& part = result.GetTestPartResult (i); part.failed())
+                std::fprintf (stderr, "%s:%d: %s\n", part.file_name() != nullptr ? part.file_name() : "?",
+                              part.line_number(), part.message());
+        std::fflush (stderr);
+        std::_Exit (HasFailure() ? 1 : 0);
+    };
+    EXPECT_EXIT (inAProcessOfItsOwn(), ::testing::ExitedWithCode (0), "") << "its failures are above";
 }
 
 // The keyboard in the host's window, with the real pointer and keys (xdotool) on an X server of

@@ -36,24 +36,16 @@ start_jack() {
 }
 
 # A display of our own with openbox managing its windows: the window manager must not touch the
-# windows of other tests on a shared display. Call first thing: the check runs itself again
-# under xvfb-run on a free display number. Two checks starting together may both pick the same
-# number, and one of them then finds no server there: it tries again with the next free one.
+# windows of other tests on a shared display. Call first thing (use_own_display "$@"): the server
+# is one no other check can take or reach (tests/support/x-display.sh), and it ends with the check.
 use_own_display() {
-  command -v xvfb-run >/dev/null && command -v openbox >/dev/null || { echo "xvfb-run or openbox is missing"; exit 77; }
-  if [ -z "${TARNWICK_OWN_DISPLAY:-}" ]; then
-    local status
-    for _ in 1 2 3 4 5; do
-      status=0
-      env TARNWICK_OWN_DISPLAY=1 xvfb-run -a -s "-screen 0 2000x1800x24 -nolisten tcp" "$0" "$@" || status=$?
-      [ "$status" -eq 75 ] || exit "$status"
-    done
-    echo "found no free display"
-    exit 1
-  fi
-  wait_for 10 xdpyinfo || exit 75
-  openbox --sm-disable >"$session_dir/openbox.log" 2>&1 &
-  session_pids+=($!)
-  wait_for 15 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
-    || { echo "openbox did not start:"; cat "$session_dir/openbox.log"; exit 1; }
+  local tool
+  for tool in Xvfb xauth xdpyinfo openbox xprop; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 77; }
+  done
+  source "$(dirname "${BASH_SOURCE[0]}")/../support/x-display.sh"
+  start_own_display "$session_dir" 2000x1800x24 || exit 1
+  session_pids+=("$own_display_pid")
+  start_openbox "$session_dir" || exit 1
+  session_pids+=("$openbox_pid")
 }

@@ -1,9 +1,11 @@
 #include "processor/dsp/DriveKernelsImpl.h"
 #include "processor/dsp/KernelDispatch.h"
+#include "processor/dsp/VectorMaths.h"
 #include "processor/dsp/VectorMathsKernels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -156,5 +158,25 @@ TEST (SpanKernels, everyBuildShapesStageThreeAlike)
                 });
         }
     }
+}
+
+// A test may narrow the kernels' set, never widen it past what the system enables; the strip
+// then computes with the narrower set, as on a machine that has only that.
+TEST (SpanKernels, theSetCanBeNarrowedButNeverWidened)
+{
+    const auto system = enabledRegisters();
+    EXPECT_EQ (kernelRegisters(), system);
+
+    limitKernelRegisters (EnabledRegisters::sse);
+    EXPECT_EQ (kernelRegisters(), EnabledRegisters::sse);
+    std::vector<double> values { 0.5, 1.0, 2.0 };
+    vectormaths::log (values.data(), 3);
+    EXPECT_NEAR (values[2], std::log (2.0), 1e-14);
+
+    limitKernelRegisters (EnabledRegisters::avx);
+    EXPECT_EQ (kernelRegisters(), std::min (EnabledRegisters::avx, system));
+
+    limitKernelRegisters (EnabledRegisters::avx512);
+    EXPECT_EQ (kernelRegisters(), system);
 }
 } // namespace
