@@ -3,7 +3,7 @@
 # window manager: it grows and shrinks by its corner with the host's window following it, the
 # window manager shrinks it again, GTK has nothing to warn about its size, and after a click the
 # keyboard moves through and turns its controls.
-# Exits 77 (skipped) where jalv, jackd, xvfb-run or openbox is not installed.
+# Exits 77 (skipped) where jalv, jackd, Xvfb or openbox is not installed.
 set -euo pipefail
 bundles="$1"
 uri="$2"

@@ -3,7 +3,7 @@
 # xdotool under a window manager, each time in a freshly started jalv: each Right turns the knob
 # last clicked, a click on a switch moves the keyboard to no control the user did not pick, and
 # Tab leaves the clicks working. What changed is read from jalv's dump of the plug-in's messages.
-# Exits 77 (skipped) where jalv, jackd, xvfb-run or openbox is not installed.
+# Exits 77 (skipped) where jalv, jackd, Xvfb or openbox is not installed.
 set -euo pipefail
 bundles="$1"
 uri="$2"

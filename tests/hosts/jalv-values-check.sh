@@ -2,7 +2,7 @@
 # jalv -d dumps what the plug-in tells its host (jalv passes the plug-in's messages on only to
 # a face, so jalv.gtk3 with its generic controls). Right after start the host must know every
 # parameter's value: each of the bundle's parameters appears, with its default.
-# Exits 77 (skipped) where jalv, jackd, xvfb-run or openbox is not installed.
+# Exits 77 (skipped) where jalv, jackd, Xvfb or openbox is not installed.
 set -euo pipefail
 bundles="$1"
 uri="$2"
