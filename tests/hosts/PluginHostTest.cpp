@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -123,6 +124,9 @@ protected:
         }
         return instance;
     }
+
+    // The keyboard test's steps, from opening the face's window to closing it.
+    void turnTheKnobsLastClicked();
 
     // LV2 carries parameter changes in both directions as messages inside the audio callback.
     static void runOneBlock (juce::AudioPluginInstance& p)
@@ -526,6 +530,28 @@ std::vector<Window> windowsInside (Display* display, Window top)
     return inside;
 }
 
+// Runs a test's body in a process of its own (a death test's, which runs the test anew) that ends
+// as soon as the body returns, without turning the message loop again: see
+// OpensItsFaceInAWindowAndFollowsTheHostsSize for why a plug-in window's last steps need one.
+void inAProcessOfItsOwn (const std::function<void()>& body)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const auto run = [&]
+    {
+        body();
+
+        // A death test's process reports nothing itself: its failures go out with its stderr.
+        const auto& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+        for (int i = 0; i < result.total_part_count(); ++i)
+            if (const auto& part = result.GetTestPartResult (i); part.failed())
+                std::fprintf (stderr, "%s:%d: %s\n", part.file_name() != nullptr ? part.file_name() : "?",
+                              part.line_number(), part.message());
+        std::fflush (stderr);
+        std::_Exit (::testing::Test::HasFailure() ? 1 : 0);
+    };
+    EXPECT_EXIT (run(), ::testing::ExitedWithCode (0), "") << "its failures are above";
+}
+
 // The plug-in's face in a real window on the test run's X server, as a host shows it. The
 // window is drawn off screen, so that it can be read back whatever other tests' windows cover.
 //
@@ -616,21 +642,7 @@ TEST_P (HostedPlugin, OpensItsFaceInAWindowAndFollowsTheHostsSize)
         XCloseDisplay (display);
     };
 
-    GTEST_FLAG_SET (death_test_style, "threadsafe");
-    const auto inAProcessOfItsOwn = [&]
-    {
-        showTheFace();
-
-        // A death test's process reports nothing itself: its failures go out with its stderr.
-        const auto& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
-        for (int i = 0; i < result.total_part_count(); ++i)
-            if (const auto& part = result.GetTestPartResult (i); part.failed())
-                std::fprintf (stderr, "%s:%d: %s\n", part.file_name() != nullptr ? part.file_name() : "?",
-                              part.line_number(), part.message());
-        std::fflush (stderr);
-        std::_Exit (HasFailure() ? 1 : 0);
-    };
-    EXPECT_EXIT (inAProcessOfItsOwn(), ::testing::ExitedWithCode (0), "") << "its failures are above";
+    inAProcessOfItsOwn (showTheFace);
 }
 
 // The keyboard in the host's window, with the real pointer and keys (xdotool) on an X server of
@@ -644,10 +656,16 @@ TEST_P (HostedPlugin, EachRightTurnsTheKnobLastClicked)
     if (std::system ("command -v xdotool >/dev/null") != 0)
         GTEST_SKIP() << "xdotool is missing";
 
+    // Its window closes in a process of its own, as the face's window test's does.
+    inAProcessOfItsOwn ([&] { turnTheKnobsLastClicked(); });
+}
+
+void HostedPlugin::turnTheKnobsLastClicked()
+{
     Display* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);
     facecheck::internWindowManagerAtoms (display);
-    const auto previousHandler = XSetErrorHandler (countXError);
+    XSetErrorHandler (countXError);
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     {
@@ -717,9 +735,7 @@ TEST_P (HostedPlugin, EachRightTurnsTheKnobLastClicked)
         window.setVisible (false);
         pumpFor (std::chrono::milliseconds (50));
     }
-    pumpFor (std::chrono::milliseconds (50));
     plugin.reset();
-    XSetErrorHandler (previousHandler);
     XCloseDisplay (display);
 }
 
