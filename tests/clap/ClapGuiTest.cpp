@@ -1,4 +1,5 @@
 #include "ClapTestHost.h"
+#include "tests/support/ClickSequence.h"
 #include "tests/support/FaceCheck.h"
 
 #include <gtest/gtest.h>
@@ -375,26 +376,7 @@ TEST_P (ClapKeyboard, EachRightTurnsTheKnobLastClicked)
                     turned += (turned.empty() ? "" : " ") + name;
             return turned;
         };
-        // Design points, the face at its design size in the window's corner.
-        const std::string drive = "218 249", highPass = "171 341", input = "100 183", stage2 = "335 263",
-                          stage3 = "379 261";
-        const auto click = [&] (const std::string& where) { xdotool ("mousemove " + where + " click 1"); };
-
-        // A switch clicked first: the keyboard goes to no control.
-        click (stage3);
-        EXPECT_EQ (rightTurns(), "");
-        click (drive);
-        EXPECT_EQ (rightTurns(), "Drive");
-        click (highPass);
-        EXPECT_EQ (rightTurns(), "High-pass");
-        click (input);
-        EXPECT_EQ (rightTurns(), "Input Gain");
-        click (stage2);
-        const auto afterSwitch = rightTurns();
-        EXPECT_TRUE (afterSwitch.empty() || afterSwitch == "Input Gain") << afterSwitch;
-        xdotool ("key Tab");
-        click (drive);
-        EXPECT_EQ (rightTurns(), "Drive");
+        clicksequence::expectEachRightTurnsTheKnobLastClicked (xdotool, rightTurns);
         // Tab from the knob, Shift+Tab back to it.
         xdotool ("key Tab");
         xdotool ("key shift+Tab");
