@@ -46,7 +46,7 @@ void DragHandle::mouseDown (const juce::MouseEvent& e)
 
     pressed = true;
     focusFromMouse = ! hasKeyboardFocus (false);
-    showFocusRing = false;
+    ring.pressed();
     grabKeyboardFocus();
     repaint();
     strip.startDrag (section, e);
@@ -73,7 +73,7 @@ void DragHandle::mouseUp (const juce::MouseEvent&)
 
 void DragHandle::paint (juce::Graphics& g)
 {
-    if (hasKeyboardFocus (false) && showFocusRing)
+    if (ring.isShown (*this))
         drawFocusRing (g, getLocalBounds().toFloat(), 5.0f);
 }
 
@@ -82,9 +82,9 @@ void DragHandle::paint (juce::Graphics& g)
 bool DragHandle::keyPressed (const juce::KeyPress& key)
 {
     // Any key shows where the focus is.
-    if (! showFocusRing)
+    if (! ring.isShown (*this))
     {
-        showFocusRing = true;
+        ring.keyPressed();
         repaint();
     }
 
@@ -110,13 +110,9 @@ bool DragHandle::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-// The window handing the focus back after the host had it keeps the ring as it was.
 void DragHandle::focusGained (FocusChangeType cause)
 {
-    if (cause == focusChangedByTabKey)
-        showFocusRing = true;
-    else if (cause == focusChangedByMouseClick)
-        showFocusRing = false;
+    ring.focusGained (cause);
     repaint();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/FaceControls.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A section plate's grip: the handle by which the plate is moved in the strip. Dragged, it
@@ -38,14 +40,14 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     // Whether the keyboard's focus ring shows: only when the keyboard brought the focus here.
-    bool showsFocusRing() const noexcept { return showFocusRing; }
+    bool showsFocusRing() const { return ring.isShown (*this); }
 
 private:
     Strip& strip;
     int section;
     bool pressed = false; // this grip took the press that is down now
     bool focusFromMouse = false;
-    bool showFocusRing = false;
+    csface::KeyboardRing ring;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DragHandle)
 };

@@ -66,6 +66,7 @@ void FaderSlider::mouseDrag (const juce::MouseEvent& e)
     virtualY += dy;
     juce::Slider::mouseDrag (e.withNewPosition (juce::Point<float> (e.position.x, virtualY)));
 }
+
 void FaderSlider::focusGained (FocusChangeType cause)
 {
     ring.focusGained (cause);

@@ -7,8 +7,9 @@
 // The face's small controls.
 namespace csface
 {
-// Whether a control's focus ring shows: when the keyboard brought the focus, not a click. The
-// window handing the focus back after the host had it keeps what was shown.
+// Whether a control's focus ring shows: when the keyboard brought the focus, not a click (a key
+// pressed on a grip shows it too). The window handing the focus back after the host had it keeps
+// what was shown.
 class KeyboardRing
 {
 public:
@@ -21,6 +22,7 @@ public:
     }
 
     void pressed() noexcept { shown = false; }
+    void keyPressed() noexcept { shown = true; }
     bool isShown (const juce::Component& focusable) const { return shown && focusable.hasKeyboardFocus (false); }
 
 private:
