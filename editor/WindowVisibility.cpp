@@ -279,9 +279,7 @@ bool WindowVisibility::isViewable (const juce::Component& component, double nowM
 bool WindowVisibility::isCovered (void* window)
 {
 #if JUCE_LINUX || JUCE_BSD
-    if (connection == nullptr)
-        connection = Connection::shared();
-
+    // The connection isViewable took on its first question, or none to be had.
     if (connection == nullptr)
         return false;
 
