@@ -67,8 +67,13 @@ target_link_libraries(Tarnwick
 
 set(TARNWICK_ARTEFACTS "${CMAKE_BINARY_DIR}/Tarnwick_artefacts/$<CONFIG>")
 
-# Runs after JUCE has written the bundle's TTL files (its own post-build step comes first).
+# Runs after JUCE has written the bundle's TTL files (its own post-build step comes first). The
+# files as JUCE wrote them are kept in lv2-juce-ttl/, for the tests of the mending.
 add_custom_command(TARGET Tarnwick_LV2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/lv2-juce-ttl"
+    COMMAND ${CMAKE_COMMAND} -E copy
+            "$<TARGET_FILE_DIR:Tarnwick_LV2>/dsp.ttl" "$<TARGET_FILE_DIR:Tarnwick_LV2>/manifest.ttl"
+            "$<TARGET_FILE_DIR:Tarnwick_LV2>/ui.ttl" "${CMAKE_BINARY_DIR}/lv2-juce-ttl"
     COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tools/fix-lv2-ttl"
             "$<TARGET_FILE_DIR:Tarnwick_LV2>/dsp.ttl" "$<TARGET_FILE_DIR:Tarnwick_LV2>/manifest.ttl"
             "$<TARGET_FILE_DIR:Tarnwick_LV2>/ui.ttl"
