@@ -4,6 +4,7 @@
 #include "editor/TarnwickEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -33,6 +34,12 @@ void forgiveXErrors();
 // desktop does. Tests share one X server and lay their windows over each other's; X never reports
 // a window drawn so as covered, so a face there goes on counting as shown.
 void drawOffScreen (juce::Component& windowed);
+
+// Whether xdotool, which works the X server's pointer and windows from outside, is installed.
+inline bool xdotoolInstalled()
+{
+    return std::system ("command -v xdotool >/dev/null") == 0;
+}
 
 // Runs the message loop until the condition holds or the time is up; says which. For tests that
 // wait on a real window server.

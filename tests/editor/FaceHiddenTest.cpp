@@ -136,6 +136,8 @@ class FaceHidden : public ::testing::TestWithParam<HideAndShow>
 
 TEST_P (FaceHidden, PollsWhileHiddenAndAnimatesWhenShownAgain)
 {
+    if (! facetest::xdotoolInstalled())
+        GTEST_SKIP() << "xdotool is missing";
     const auto& how = GetParam();
     FaceOnScreen face (how.holder);
     ASSERT_NE (face.editor, nullptr);
@@ -143,7 +145,7 @@ TEST_P (FaceHidden, PollsWhileHiddenAndAnimatesWhenShownAgain)
 
     for (int round = 0; round < 2; ++round)
     {
-        ASSERT_TRUE (xdotool (how.hide, *face.topLevel)) << "xdotool is missing or failed: run tools/install-deps";
+        ASSERT_TRUE (xdotool (how.hide, *face.topLevel)) << "xdotool failed";
         ASSERT_TRUE (runUntil (face.polling())) << how.name << ": still animating while hidden, round " << round;
 
         ASSERT_TRUE (xdotool (how.show, *face.topLevel));
@@ -184,6 +186,8 @@ class FaceCovered : public ::testing::TestWithParam<CoverAndUncover>
 
 TEST_P (FaceCovered, PollsWhileWhollyCoveredAndAnimatesWhenUncovered)
 {
+    if (! facetest::xdotoolInstalled())
+        GTEST_SKIP() << "xdotool is missing";
     const auto& how = GetParam();
     FaceOnScreen face (how.holder);
     ASSERT_NE (face.editor, nullptr);
@@ -203,7 +207,7 @@ TEST_P (FaceCovered, PollsWhileWhollyCoveredAndAnimatesWhenUncovered)
         cover.setVisible (true);
         ASSERT_TRUE (runUntil ([&cover] { return WindowVisibility::askWindowSystem (cover); }))
             << how.name << ": the cover never came on screen, round " << round;
-        ASSERT_TRUE (xdotool ("windowactivate", cover)) << "xdotool is missing or failed: run tools/install-deps";
+        ASSERT_TRUE (xdotool ("windowactivate", cover)) << "xdotool failed";
         ASSERT_TRUE (runUntil (face.polling())) << how.name << ": still animating while covered, round " << round;
 
         switch (how.uncover)

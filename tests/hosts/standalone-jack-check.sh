@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The standalone app with and without a JACK server, on a display of its own: it shows its face
 # with no audio device at all, and plays through JACK when the saved setup asks for JACK.
-# Exits 77 (skipped) where jackd, Xvfb or openbox is not installed.
+# Exits 77 (skipped) where jackd, Xvfb, openbox, xdotool or ImageMagick is not installed.
 set -euo pipefail
 app="$1"
 source "$(dirname "$0")/host-session.sh"
+for tool in xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 77; }
+done
 use_own_display "$@"
 
 app_pid=""
