@@ -78,6 +78,7 @@ add_custom_command(TARGET Tarnwick_LV2 POST_BUILD
             "$<TARGET_FILE_DIR:Tarnwick_LV2>/dsp.ttl" "$<TARGET_FILE_DIR:Tarnwick_LV2>/manifest.ttl"
             "$<TARGET_FILE_DIR:Tarnwick_LV2>/ui.ttl"
     VERBATIM)
+set_property(TARGET Tarnwick_LV2 APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tools/fix-lv2-ttl")
 
 # The LV2 entry points are ours (lv2/), wrapping JUCE's: JUCE's client is compiled with its
 # entry points renamed, and only ours leave the shared object.
