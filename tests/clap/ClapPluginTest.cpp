@@ -552,12 +552,11 @@ TEST_F (ClapInstance, StateReadInSmallPiecesRestoresEveryValue)
     ASSERT_TRUE (other.state->load (other.plugin, stream.get()));
     EXPECT_EQ (allValues (other), values);
     EXPECT_EQ (saveState (other), whole);
-    EXPECT_EQ (otherHost.paramRescans, 1);
-    EXPECT_NE (otherHost.lastRescanFlags & clapabi::paramRescanValues, 0u);
+    EXPECT_EQ (otherHost.paramRescans, 0) << "the host that loaded the state reads the values itself";
 
     OutputEventList out;
     other.params->flush (other.plugin, nullptr, out.get());
-    EXPECT_TRUE (out.events.empty()) << "a loaded state is announced by a rescan, not as automation";
+    EXPECT_TRUE (out.events.empty()) << "a loaded state is not announced as automation";
 }
 
 // A project opened is no edit: neither a new instance nor a restored state sends the host a
@@ -608,6 +607,7 @@ TEST_F (ClapInstance, NeitherANewInstanceNorARestoreTellsTheHostOfAnEdit)
     EXPECT_EQ (heard(), 0u) << "after a restore";
     EXPECT_EQ (loadedHost.flushRequests, 0);
     EXPECT_EQ (loadedHost.dirtyMarks + loadedHost.dirtyMarksOffMainThread, 0) << "after a restore";
+    EXPECT_EQ (loadedHost.paramRescans, 0) << "after a restore";
 }
 
 // A value for the parameter: at its minimum, maximum or default in the first three rounds, then
