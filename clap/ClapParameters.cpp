@@ -233,6 +233,25 @@ void ClapPlugin::queueChange (ParameterEventQueue::Item item)
         hostParams->requestFlush (&host);
 }
 
+// The host hears of an edit made in the face as a change to its project, whether or not it is
+// processing: a host that reads the parameter events only while it processes would otherwise
+// not know the project changed until then. CLAP allows the call on the main thread only.
+void ClapPlugin::markDirty()
+{
+    if (hostState == nullptr || hostState->markDirty == nullptr)
+        return;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        hostState->markDirty (&host);
+        return;
+    }
+    dirtyToMark.store (true);
+    if (host.requestCallback != nullptr)
+        host.requestCallback (&host);
+}
+
+// An edit is a value that changed while its gesture was open: what the face's controls do. The
+// host's own values, a restored state and a gesture that changes nothing are not edits.
 void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
     if (index < 0 || index >= numParameters || restoringState.load())
@@ -240,17 +259,40 @@ void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int inde
     auto& slot = parameters[(size_t) index];
     if (slot.settingFromHost.load (std::memory_order_relaxed))
         return;
-    queueChange ({ ParameterEventQueue::Kind::value, index, (double) slot.parameter->convertFrom0to1 (newValue) });
+    const double value = slot.parameter->convertFrom0to1 (newValue);
+    queueChange ({ ParameterEventQueue::Kind::value, index, value });
+
+    if (! slot.gestureOpen)
+        return;
+    slot.valueSentInGesture = true;
+    if (! slot.editedInGesture && value != slot.valueAtGestureBegin)
+    {
+        slot.editedInGesture = true;
+        markDirty();
+    }
 }
 
 void ClapPlugin::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
 {
-    if (index >= 0 && index < numParameters)
-        queueChange ({ ParameterEventQueue::Kind::gestureBegin, index, 0.0 });
+    if (index < 0 || index >= numParameters)
+        return;
+    auto& slot = parameters[(size_t) index];
+    slot.gestureOpen = true;
+    slot.valueAtGestureBegin = plainValue (*slot.parameter);
+    slot.valueSentInGesture = slot.editedInGesture = false;
+    queueChange ({ ParameterEventQueue::Kind::gestureBegin, index, 0.0 });
 }
 
+// Every gesture carries the parameter's value, even one that changed nothing (a press on a
+// knob): a host may take the last value inside a gesture as the parameter's, and without one
+// read a value that was never sent.
 void ClapPlugin::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
 {
-    if (index >= 0 && index < numParameters)
-        queueChange ({ ParameterEventQueue::Kind::gestureEnd, index, 0.0 });
+    if (index < 0 || index >= numParameters)
+        return;
+    auto& slot = parameters[(size_t) index];
+    if (! slot.valueSentInGesture)
+        queueChange ({ ParameterEventQueue::Kind::value, index, plainValue (*slot.parameter) });
+    slot.gestureOpen = slot.valueSentInGesture = slot.editedInGesture = false;
+    queueChange ({ ParameterEventQueue::Kind::gestureEnd, index, 0.0 });
 }

@@ -62,6 +62,7 @@ bool ClapPlugin::init()
         hostParams = static_cast<const clapabi::HostParams*> (host.getExtension (&host, clapabi::extParams));
         hostLatency = static_cast<const clapabi::HostLatency*> (host.getExtension (&host, clapabi::extLatency));
         hostGui = static_cast<const clapabi::HostGui*> (host.getExtension (&host, clapabi::extGui));
+        hostState = static_cast<const clapabi::HostState*> (host.getExtension (&host, clapabi::extState));
         eventLoop = std::make_unique<HostEventLoop> (host);
     }
     return true;
@@ -127,6 +128,8 @@ const void* ClapPlugin::getExtension (const char* id) const
 
 void ClapPlugin::onMainThread()
 {
+    if (dirtyToMark.exchange (false) && hostState != nullptr && hostState->markDirty != nullptr)
+        hostState->markDirty (&host);
     if (parameterInfoChanged.exchange (false) && hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (&host, clapabi::paramRescanValues | clapabi::paramRescanText);
 }

@@ -36,6 +36,13 @@ private:
         // Set while the host's own value is being handed to the parameter, so that the change
         // is not echoed back to the host.
         std::atomic<bool> settingFromHost { false };
+        // The face's gesture on this parameter, on the message thread: whether one is open, the
+        // value it opened on, whether a value went out inside it, and whether it changed the
+        // value (an edit, which the host must count as a change to its project).
+        bool gestureOpen = false;
+        double valueAtGestureBegin = 0.0;
+        bool valueSentInGesture = false;
+        bool editedInGesture = false;
     };
 
     enum class PortLayout : clapabi::Id
@@ -87,6 +94,7 @@ private:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
     void queueChange (ParameterEventQueue::Item item);
+    void markDirty();
 
     static const clapabi::PluginAudioPorts audioPortsExtension;
     static const clapabi::PluginAudioPortsConfig audioPortsConfigExtension;
@@ -109,6 +117,7 @@ private:
     const clapabi::HostParams* hostParams = nullptr;
     const clapabi::HostLatency* hostLatency = nullptr;
     const clapabi::HostGui* hostGui = nullptr;
+    const clapabi::HostState* hostState = nullptr;
     std::unique_ptr<HostEventLoop> eventLoop;
     std::unique_ptr<EmbeddedEditor> editor;
 
@@ -116,6 +125,7 @@ private:
     std::atomic<bool> restoringState { false };
     std::atomic<bool> latencyChanged { false };
     std::atomic<bool> parameterInfoChanged { false };
+    std::atomic<bool> dirtyToMark { false };
 
     PortLayout portLayout = PortLayout::stereo;
     bool active = false;

@@ -57,11 +57,11 @@ bool ClapPlugin::loadState (const clapabi::InputStream& stream)
     if (TarnwickProcessor::readState (block.getData(), (int) block.getSize()) == nullptr)
         return false;
 
+    // The host asked for this load and reads the values back itself; no rescan is sent. A host
+    // that takes a rescan's new values as a change (qtractor, which hears it before it restores
+    // its own view of them) would show a project it has just opened as modified.
     restoringState.store (true);
     processor->setStateInformation (block.getData(), (int) block.getSize());
     restoringState.store (false);
-
-    if (hostParams != nullptr && hostParams->rescan != nullptr)
-        hostParams->rescan (&host, clapabi::paramRescanValues);
     return true;
 }

@@ -294,69 +294,120 @@ TEST (ClapGuiWithoutLoop, SaysWhatItSupportsButMakesNoEditorWithoutTheHostsTimer
     instance.gui->destroy (instance.plugin);
 }
 
-// The keyboard in a host's window that keeps the X input focus on its own top-level window, as a
-// Qt host does, or that lets the plug-in's window take it, as a GTK host does. The real pointer
-// and keyboard (xdotool) click and press Right: each Right turns the knob last clicked, a click on
-// a switch leaves the keyboard on the knob clicked before it (or, clicked first, on no control),
-// and Tab moves on from there. Needs a display of its own (CLAP_TEST_OWN_DISPLAY): another test's
-// window would take the focus.
+// The face in a host's window, driven with the real pointer and keyboard (xdotool), on an X
+// server of the test's own (CLAP_TEST_OWN_DISPLAY): another test's window would take the pointer
+// or the focus. The host keeps the X input focus on its own top-level window, as a Qt host does,
+// or lets the plug-in's window take it, as a GTK host does.
+class HostWindow
+{
+public:
+    explicit HostWindow (bool keepsFocus) : hostKeepsFocus (keepsFocus)
+    {
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        XSetErrorHandler (countXError);
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 634, 840, 0, 0, 0);
+        XSelectInput (display, window, FocusChangeMask);
+        XMapWindow (display, window);
+        XSync (display, False);
+        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XSync (display, False);
+    }
+
+    ~HostWindow()
+    {
+        if (display == nullptr)
+            return;
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    static bool canRun (std::string& why)
+    {
+        why = std::getenv ("CLAP_TEST_OWN_DISPLAY") == nullptr || std::getenv ("DISPLAY") == nullptr
+                  ? "needs an X display of its own"
+              : std::system ("command -v xdotool >/dev/null") != 0 ? "xdotool is missing"
+                                                                   : "";
+        return why.empty();
+    }
+
+    // Opens the plug-in's face in the window, shown and settled.
+    void open (TestHost& hostToUse, PluginInstance& instanceToUse)
+    {
+        host = &hostToUse;
+        instance = &instanceToUse;
+        ASSERT_TRUE (instance->gui->create (instance->plugin, "x11", false));
+        instance->gui->setScale (instance->plugin, 1.0);
+        clapabi::Window parent {};
+        parent.api = "x11";
+        parent.x11 = window;
+        ASSERT_TRUE (instance->gui->setParent (instance->plugin, &parent));
+        ASSERT_TRUE (instance->gui->show (instance->plugin));
+        run (1500);
+    }
+
+    void close()
+    {
+        instance->gui->destroy (instance->plugin);
+        run (100);
+    }
+
+    // The host's turn of its loop: the plug-in's callbacks, and the host taking the X focus back
+    // to its own window whenever it went into the plug-in's.
+    void run (int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            runEventLoop (*host, *instance, std::chrono::milliseconds (20));
+            while (XPending (display) > 0)
+            {
+                XEvent event {};
+                XNextEvent (display, &event);
+                if (hostKeepsFocus && event.type == FocusOut && event.xfocus.detail == NotifyInferior)
+                    XSetInputFocus (display, window, RevertToParent, CurrentTime);
+            }
+            XFlush (display);
+        }
+    }
+
+    // One xdotool command, then the host's loop runs a while.
+    void xdotool (const std::string& command)
+    {
+        ASSERT_EQ (std::system (("xdotool " + command).c_str()), 0) << command;
+        run (300);
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+
+private:
+    const bool hostKeepsFocus;
+    TestHost* host = nullptr;
+    PluginInstance* instance = nullptr;
+};
+
+// The keyboard in the host's window: each Right turns the knob last clicked, a click on a switch
+// leaves the keyboard on the knob clicked before it (or, clicked first, on no control), and Tab
+// moves on from there.
 class ClapKeyboard : public ::testing::TestWithParam<bool>
 {};
 
 TEST_P (ClapKeyboard, EachRightTurnsTheKnobLastClicked)
 {
-    if (std::getenv ("CLAP_TEST_OWN_DISPLAY") == nullptr || std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs an X display of its own";
-    if (std::system ("command -v xdotool >/dev/null") != 0)
-        GTEST_SKIP() << "xdotool is missing";
+    std::string why;
+    if (! HostWindow::canRun (why))
+        GTEST_SKIP() << why;
 
-    const bool hostKeepsFocus = GetParam();
-    Display* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-    XSetErrorHandler (countXError);
-    const Window window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 634, 840, 0, 0, 0);
-    XSelectInput (display, window, FocusChangeMask);
-    XMapWindow (display, window);
-    XSync (display, False);
-    XSetInputFocus (display, window, RevertToParent, CurrentTime);
-    XSync (display, False);
+    HostWindow hostWindow (GetParam());
+    ASSERT_NE (hostWindow.display, nullptr);
 
     FactoryScope scope;
     TestHost host;
     {
         PluginInstance instance (scope.factory(), host);
-        ASSERT_TRUE (instance.gui->create (instance.plugin, "x11", false));
-        instance.gui->setScale (instance.plugin, 1.0);
-        clapabi::Window parent {};
-        parent.api = "x11";
-        parent.x11 = window;
-        ASSERT_TRUE (instance.gui->setParent (instance.plugin, &parent));
-        ASSERT_TRUE (instance.gui->show (instance.plugin));
-
-        // The host's turn of its loop: the plug-in's callbacks, and the host taking the X focus
-        // back to its own window whenever it went into the plug-in's.
-        const auto run = [&] (int milliseconds)
-        {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
-            while (std::chrono::steady_clock::now() < end)
-            {
-                runEventLoop (host, instance, std::chrono::milliseconds (20));
-                while (XPending (display) > 0)
-                {
-                    XEvent event {};
-                    XNextEvent (display, &event);
-                    if (hostKeepsFocus && event.type == FocusOut && event.xfocus.detail == NotifyInferior)
-                        XSetInputFocus (display, window, RevertToParent, CurrentTime);
-                }
-                XFlush (display);
-            }
-        };
-        const auto xdotool = [&] (const std::string& command)
-        {
-            ASSERT_EQ (std::system (("xdotool " + command).c_str()), 0) << command;
-            run (300);
-        };
-        run (1500);
+        ASSERT_NO_FATAL_FAILURE (hostWindow.open (host, instance));
 
         const auto infos = instance.parameterInfos();
         const auto values = [&]
@@ -366,6 +417,7 @@ TEST_P (ClapKeyboard, EachRightTurnsTheKnobLastClicked)
                 all[info.name] = instance.value (info.id);
             return all;
         };
+        const auto xdotool = [&] (const std::string& command) { hostWindow.xdotool (command); };
         const auto rightTurns = [&]
         {
             const auto before = values();
@@ -382,13 +434,106 @@ TEST_P (ClapKeyboard, EachRightTurnsTheKnobLastClicked)
         xdotool ("key shift+Tab");
         EXPECT_EQ (rightTurns(), "Drive");
 
-        instance.gui->destroy (instance.plugin);
-        run (100);
+        hostWindow.close();
     }
-    XDestroyWindow (display, window);
-    XCloseDisplay (display);
 }
 
 INSTANTIATE_TEST_SUITE_P (HostWindows, ClapKeyboard, ::testing::Values (true, false),
                           [] (const auto& keeps)
                           { return keeps.param ? std::string ("HostKeepsTheFocus") : std::string ("PlugInTakesIt"); });
+
+// An edit in the face tells the host at once that its project changed (clap_host_state's
+// mark_dirty), though the host processes nothing: a host that reads the parameter events only
+// while it processes would otherwise lose the edit on closing. Nothing else tells it so: not the
+// load, a restore, a value the host sets, opening the face, or a press that changes nothing,
+// whose gesture still carries the parameter's value.
+TEST (ClapFaceEdits, MarkTheProjectDirtyWithTheHostNotProcessingAndNothingElseDoes)
+{
+    std::string why;
+    if (! HostWindow::canRun (why))
+        GTEST_SKIP() << why;
+
+    HostWindow hostWindow (true);
+    ASSERT_NE (hostWindow.display, nullptr);
+
+    FactoryScope scope;
+    TestHost host;
+    {
+        PluginInstance instance (scope.factory(), host);
+        const auto drive = expectedParameterId ("drive");
+        std::vector<std::vector<float>> audio (2, std::vector<float> (256, 0.0f));
+        const auto processWith = [&] (double driveValue)
+        {
+            InputEventList in;
+            in.addValue (0, drive, driveValue);
+            instance.process (audio, nullptr, 256, &in);
+        };
+        // What the plug-in has queued for the host, read as the host's flush would.
+        const auto queued = [&]
+        {
+            OutputEventList out;
+            instance.params->flush (instance.plugin, nullptr, out.get());
+            std::vector<std::pair<std::uint16_t, double>> events;
+            for (const auto& event : out.events)
+            {
+                EXPECT_EQ (event.id, drive);
+                events.emplace_back (event.type, event.value);
+            }
+            return events;
+        };
+        using Events = std::vector<std::pair<std::uint16_t, double>>;
+
+        ASSERT_TRUE (instance.activate (48000.0, 256));
+        instance.setByFlush (drive, 30.0);
+        processWith (40.0);
+        MemoryOutputStream saved;
+        ASSERT_TRUE (instance.state->save (instance.plugin, saved.get()));
+        instance.setByFlush (drive, 50.0);
+        MemoryInputStream restore (saved.bytes, SIZE_MAX);
+        ASSERT_TRUE (instance.state->load (instance.plugin, restore.get()));
+        ASSERT_EQ (instance.value (drive), 40.0);
+
+        // From here on the host processes nothing, as a host does with the track not selected.
+        ASSERT_NO_FATAL_FAILURE (hostWindow.open (host, instance));
+        EXPECT_EQ (host.dirtyMarks, 0) << "after a load, the host's values, a restore and opening the face";
+        EXPECT_TRUE (queued().empty());
+
+        // A press on Drive that moves nothing is no edit, but its gesture carries the value.
+        hostWindow.xdotool ("mousemove " + clicksequence::drive + " click 1");
+        EXPECT_EQ (host.dirtyMarks, 0) << "after a press that changes nothing";
+        EXPECT_EQ (queued(), (Events { { clapabi::eventParamGestureBegin, 0.0 },
+                                       { clapabi::eventParamValue, 40.0 },
+                                       { clapabi::eventParamGestureEnd, 0.0 } }));
+
+        // A drag turns Drive up: one edit, marked before any flush or block.
+        hostWindow.xdotool ("mousemove " + clicksequence::drive
+                            + " mousedown 1 mousemove 218 229 mousemove 218 209"
+                              " mouseup 1");
+        const double dragged = instance.value (drive);
+        EXPECT_GT (dragged, 40.0);
+        EXPECT_EQ (host.dirtyMarks, 1) << "after a drag";
+        const auto drag = queued();
+        ASSERT_GE (drag.size(), 3u);
+        EXPECT_EQ (drag.front().first, clapabi::eventParamGestureBegin);
+        EXPECT_EQ (drag.back().first, clapabi::eventParamGestureEnd);
+        EXPECT_EQ (drag[drag.size() - 2], std::make_pair ((std::uint16_t) clapabi::eventParamValue, dragged));
+
+        // Right on the knob just dragged: an edit of its own, in a gesture of its own.
+        hostWindow.xdotool ("key Right");
+        const double turned = instance.value (drive);
+        EXPECT_GT (turned, dragged);
+        EXPECT_EQ (host.dirtyMarks, 2) << "after Right";
+        EXPECT_EQ (queued(), (Events { { clapabi::eventParamGestureBegin, 0.0 },
+                                       { clapabi::eventParamValue, turned },
+                                       { clapabi::eventParamGestureEnd, 0.0 } }));
+
+        // The host's own values, with the face open, are still no edit.
+        instance.setByFlush (drive, 20.0);
+        processWith (25.0);
+        hostWindow.run (300);
+        EXPECT_EQ (host.dirtyMarks, 2) << "after the host's values with the face open";
+
+        hostWindow.close();
+    }
+    EXPECT_EQ (host.dirtyMarksOffMainThread, 0);
+}

@@ -526,6 +526,16 @@ TEST_F (ClapInstance, HostChangesAreNotSentBack)
     instance.params->flush (instance.plugin, nullptr, out.get());
     EXPECT_TRUE (out.events.empty());
     EXPECT_EQ (host.flushRequests, 0);
+
+    // Nor is a value the host sets, by flush or in a block, a change to its project.
+    ASSERT_TRUE (instance.activate (48000.0, 64));
+    InputEventList inBlock;
+    inBlock.addValue (0, expectedParameterId ("drive"), 24.0);
+    std::vector<std::vector<float>> audio (2, std::vector<float> (64, 0.0f));
+    instance.process (audio, nullptr, 64, &inBlock, &out);
+    EXPECT_DOUBLE_EQ (instance.value (expectedParameterId ("drive")), 24.0);
+    EXPECT_TRUE (out.events.empty());
+    EXPECT_EQ (host.dirtyMarks + host.dirtyMarksOffMainThread, 0);
 }
 
 //==============================================================================
@@ -542,12 +552,11 @@ TEST_F (ClapInstance, StateReadInSmallPiecesRestoresEveryValue)
     ASSERT_TRUE (other.state->load (other.plugin, stream.get()));
     EXPECT_EQ (allValues (other), values);
     EXPECT_EQ (saveState (other), whole);
-    EXPECT_EQ (otherHost.paramRescans, 1);
-    EXPECT_NE (otherHost.lastRescanFlags & clapabi::paramRescanValues, 0u);
+    EXPECT_EQ (otherHost.paramRescans, 0) << "the host that loaded the state reads the values itself";
 
     OutputEventList out;
     other.params->flush (other.plugin, nullptr, out.get());
-    EXPECT_TRUE (out.events.empty()) << "a loaded state is announced by a rescan, not as automation";
+    EXPECT_TRUE (out.events.empty()) << "a loaded state is not announced as automation";
 }
 
 // A project opened is no edit: neither a new instance nor a restored state sends the host a
@@ -590,12 +599,15 @@ TEST_F (ClapInstance, NeitherANewInstanceNorARestoreTellsTheHostOfAnEdit)
     ASSERT_TRUE (loaded.activate (48000.0, 64));
     EXPECT_EQ (heard(), 0u) << "on load";
     EXPECT_EQ (loadedHost.flushRequests, 0);
+    EXPECT_EQ (loadedHost.dirtyMarks + loadedHost.dirtyMarksOffMainThread, 0) << "on load";
 
     MemoryInputStream stream (state, SIZE_MAX);
     ASSERT_TRUE (loaded.state->load (loaded.plugin, stream.get()));
     EXPECT_EQ (allValues (loaded), allValues (saving));
     EXPECT_EQ (heard(), 0u) << "after a restore";
     EXPECT_EQ (loadedHost.flushRequests, 0);
+    EXPECT_EQ (loadedHost.dirtyMarks + loadedHost.dirtyMarksOffMainThread, 0) << "after a restore";
+    EXPECT_EQ (loadedHost.paramRescans, 0) << "after a restore";
 }
 
 // A value for the parameter: at its minimum, maximum or default in the first three rounds, then

@@ -84,7 +84,11 @@ TestHost::TestHost()
     params.clear = [] (const clapabi::Host*, clapabi::Id, std::uint32_t) {};
     params.requestFlush = [] (const clapabi::Host* h) { ++from (h).flushRequests; };
     latency.changed = [] (const clapabi::Host*) {};
-    state.markDirty = [] (const clapabi::Host*) {};
+    state.markDirty = [] (const clapabi::Host* h)
+    {
+        auto& self = from (h);
+        ++(std::this_thread::get_id() == self.mainThread ? self.dirtyMarks : self.dirtyMarksOffMainThread);
+    };
 
     timerSupport.registerTimer = [] (const clapabi::Host* h, std::uint32_t period, clapabi::Id* id)
     {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The loaded shared object, kept for the life of the test process.
@@ -44,6 +45,8 @@ public:
     int flushRequests = 0;
     int restartRequests = 0;
     int callbackRequests = 0;
+    int dirtyMarks = 0;                          // clap_host_state.mark_dirty, on the host's main thread
+    int dirtyMarksOffMainThread = 0;             // the same anywhere else, which CLAP forbids
     std::map<clapabi::Id, std::uint32_t> timers; // id -> period in ms
     std::map<int, std::uint32_t> fds;            // fd -> flags
 
@@ -61,6 +64,7 @@ private:
     clapabi::HostPosixFdSupport fdSupport {};
     clapabi::HostGui gui {};
     clapabi::Id nextTimerId = 1;
+    std::thread::id mainThread = std::this_thread::get_id();
 };
 
 // Events handed to the plug-in: parameter values, in time order.

@@ -236,6 +236,24 @@ TEST_F (ClapWrapper, EditorChangesReachTheHostInsideTheirGesture)
     EXPECT_TRUE (again.sent().empty()) << "each change is sent once";
 }
 
+// A press on a control that moves nothing still gives the host the value inside the gesture: a
+// host may take the last value inside a gesture as the parameter's.
+TEST_F (ClapWrapper, AGestureThatChangesNothingStillCarriesTheValue)
+{
+    auto& drive = parameter ("drive");
+    drive.beginChangeGesture();
+    drive.endChangeGesture();
+
+    EventSink sink;
+    params->flush (plugin, nullptr, &sink.list);
+    const std::vector<SentEvent> expected {
+        { clapabi::eventParamGestureBegin, idOf ("drive"), 0.0 },
+        { clapabi::eventParamValue, idOf ("drive"), drive.convertFrom0to1 (drive.getValue()) },
+        { clapabi::eventParamGestureEnd, idOf ("drive"), 0.0 },
+    };
+    EXPECT_EQ (sink.sent(), expected);
+}
+
 TEST_F (ClapWrapper, EditorChangesGoOutWithTheNextBlockWithoutAllocating)
 {
     ASSERT_NO_FATAL_FAILURE (startProcessing());

@@ -797,3 +797,110 @@ TEST (Vst3Host, NeitherANewInstanceNorARestoreTellsTheHostOfAnEdit)
     EXPECT_EQ (loaded->getParameters()[2]->getValue(), saving->getParameters()[2]->getValue());
     loaded->removeListener (&heard);
 }
+
+namespace
+{
+// What a host hears of one parameter, in order: 'b' a gesture's begin, 'v' a value, 'e' its end.
+// Values in a row count as one.
+struct HeardSequence : juce::AudioProcessorListener
+{
+    explicit HeardSequence (int indexToHear) : index (indexToHear) {}
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override
+    {
+        if (i == index && (heard.empty() || heard.back() != 'v'))
+            heard += 'v';
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override
+    {
+        if (i == index)
+            heard += 'b';
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override
+    {
+        if (i == index)
+            heard += 'e';
+    }
+
+    const int index;
+    std::string heard;
+};
+
+// The face's edits as the host hears them, for the formats whose hosts take gestures as edits.
+class HostedFaceEdits : public HostedPlugin
+{
+protected:
+    void dragAndTurnDrive();
+};
+} // namespace
+
+// An edit made in the face, by a drag or by a key, reaches the host as an edit: a gesture's
+// begin, the value, the gesture's end, which a host takes as a change to its project (and as one
+// undoable step). A value without its gesture would pass for automation. With the real pointer
+// and keys (xdotool) on an X server of its own (HOST_TEST_OWN_DISPLAY).
+TEST_P (HostedFaceEdits, ADragOrAKeyReachesTheHostAsOneGesture)
+{
+    if (std::getenv ("HOST_TEST_OWN_DISPLAY") == nullptr || std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display of its own";
+    if (std::system ("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is missing";
+
+    inAProcessOfItsOwn ([&] { dragAndTurnDrive(); });
+}
+
+void HostedFaceEdits::dragAndTurnDrive()
+{
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    XSetErrorHandler (countXError);
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    auto* drive = parameterNamed (*plugin, "Drive");
+    ASSERT_NE (drive, nullptr);
+    HeardSequence host (drive->getParameterIndex());
+    plugin->addListener (&host);
+    {
+        PluginWindow window (plugin->createEditorIfNeeded());
+        ASSERT_NE (window.editor, nullptr);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        ASSERT_TRUE (pumpUntil ([&] { return window.editor->getWidth() == 634 && window.getPeer() != nullptr; }));
+        const auto settle = [&]
+        {
+            pumpFor (std::chrono::milliseconds (300));
+            XSync (display, False);
+            pumpFor (std::chrono::milliseconds (100));
+        };
+        settle();
+        XSetInputFocus (display, (Window) window.getPeer()->getNativeHandle(), RevertToParent, CurrentTime);
+        XSync (display, False);
+        settle();
+        const auto xdotool = [&] (const std::string& command)
+        {
+            ASSERT_EQ (std::system (("xdotool " + command).c_str()), 0) << command;
+            settle();
+        };
+        EXPECT_EQ (host.heard, "") << "opening the face";
+
+        const float before = drive->getValue();
+        xdotool ("mousemove " + clicksequence::drive + " mousedown 1 mousemove 218 229 mousemove 218 209 mouseup 1");
+        const float dragged = drive->getValue();
+        EXPECT_GT (dragged, before);
+        EXPECT_EQ (host.heard, "bve") << "a drag";
+
+        host.heard.clear();
+        xdotool ("key Right");
+        EXPECT_GT (drive->getValue(), dragged);
+        EXPECT_EQ (host.heard, "bve") << "Right";
+
+        window.setVisible (false);
+        pumpFor (std::chrono::milliseconds (50));
+    }
+    plugin->removeListener (&host);
+    plugin.reset();
+    XCloseDisplay (display);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedFaceEdits, ::testing::Values (formats()[0]),
+                          [] (const auto& info) { return std::string (info.param.name); });
