@@ -348,6 +348,37 @@ void unload (Host& host)
     expectReachesHostOnce (host.display, "after the library was unloaded");
 }
 
+// The library unloaded and loaded again, as when the user takes the plug-in off its last track
+// and puts it back: JUCE starts again with a new display. The host destroys its window under the
+// new face; JUCE's requests on it, and the face's closing, reach no handler of the host's.
+void reload (Host& host)
+{
+    auto first = host.load (host.library);
+    expect (first->openInstance(), "no instance");
+    host.openFace (*first);
+    first->closeFace();
+    first->closeInstance();
+    first->unload();
+
+    auto again = host.load (host.library);
+    expect (again->openInstance(), "no instance once loaded again");
+    const Window parent = host.parentWindow();
+    expect (again->openFace (parent), "the face did not open once loaded again");
+    Host::idle (*again);
+    hostxerrors::counts = {};
+    XDestroyWindow (host.display, parent);
+    XSync (host.display, False);
+    Host::idle (*again);
+    again->closeFace();
+    Host::idle (*again);
+    expect (hostxerrors::counts.host == 0, "JUCE's errors on a window gone reached the host's handler "
+                                               + std::to_string (hostxerrors::counts.host) + " times");
+
+    again->closeInstance();
+    again->unload();
+    expectReachesHostOnce (host.display, "after the library was loaded again and unloaded");
+}
+
 // Two copies at distinct paths, each with its face open; the first unloaded.
 void twoCopies (Host& host)
 {
@@ -450,15 +481,17 @@ extern "C" void free (void* allocation)
 
 int main (int argc, char** argv)
 {
-    const std::map<std::string, std::function<void (Host&)>> cases {
-        { "unload", unload }, { "two-copies", twoCopies }, { "chain", chain }, { "stale-display", staleDisplay }
-    };
+    const std::map<std::string, std::function<void (Host&)>> cases { { "unload", unload },
+                                                                     { "reload", reload },
+                                                                     { "two-copies", twoCopies },
+                                                                     { "chain", chain },
+                                                                     { "stale-display", staleDisplay } };
     const auto found = argc > 3 ? cases.find (argv[1]) : cases.end();
     const std::string format = argc > 2 ? argv[2] : "";
     if (found == cases.end() || (format != "clap" && (format != "lv2" || argc < 5)))
     {
         std::fprintf (stderr,
-                      "usage: %s <unload|two-copies|chain|stale-display> <lv2|clap> <library> "
+                      "usage: %s <unload|reload|two-copies|chain|stale-display> <lv2|clap> <library> "
                       "[<LV2 bundle>]\n",
                       argv[0]);
         return 2;
