@@ -42,9 +42,10 @@ namespace
 {
 constexpr int skipped = 77;
 
-// The allocation of the display freed while armed, which the next display opened is given, as
-// the allocator may give it: what a host's connection opened after JUCE's display closed may
-// meet, made certain. Displays are told apart by their size.
+// A connection the host opens after JUCE's display closed may be given the closed one's address;
+// glibc's allocator seldom does it at once, as JUCE frees much else as it shuts down. This
+// process's calloc and free (below) make it certain: the display freed while armed is kept back
+// and given to the next display opened. Displays are told apart by their size.
 struct DisplayReuse
 {
     std::atomic<bool> armed { false };
@@ -438,6 +439,7 @@ void staleDisplay (Host& host)
 }
 } // namespace
 
+// The process's calloc and free, glibc's own but for displays (DisplayReuse).
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
 extern "C" void __libc_free (void*);
 
