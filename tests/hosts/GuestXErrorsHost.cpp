@@ -319,6 +319,7 @@ public:
     {
         if (! copies.empty())
             std::filesystem::remove_all (copies);
+        copies.clear();
     }
 
     const std::string format;
@@ -385,6 +386,7 @@ void twoCopies (Host& host)
 {
     auto first = host.load (host.copyOfLibrary (1));
     auto second = host.load (host.copyOfLibrary (2));
+    host.removeCopies(); // loaded, they need their files no more; nor are they left by a crash
     expect (first->openInstance() && second->openInstance(), "no instances");
     host.openFace (*first);
     host.openFace (*second);
