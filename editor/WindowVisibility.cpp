@@ -1,17 +1,25 @@
-// Xlib's types and JUCE's own loaded Xlib functions, for JUCE's display: its name, a round trip so
-// that the window system has carried out JUCE's requests for the window before it is asked about
-// it, and the error handler.
+// Xlib's types and JUCE's own loaded Xlib functions, for JUCE's display: its name, and a round trip
+// so that the window system has carried out JUCE's requests for the window before it is asked
+// about it. The error handler and the hook on the display's closing call Xlib directly: JUCE lets
+// go of its loaded functions when its window system shuts down, long before the process ends.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/WindowVisibility.h"
 
 #if JUCE_LINUX || JUCE_BSD
+#include <dlfcn.h>
+#include <link.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <map>
+
+// Xlib's hooks for extensions, which tell when a display closes: last, for it defines min and max.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace
 {
@@ -25,46 +33,83 @@ xcb_window_t windowId (void* nativeHandle)
 // that the host destroyed under the face: a paint in flight, a property it reads on an event
 // already queued, the window's destruction when the face closes. The errors are about the
 // plug-in's own connection, which the host never sees; JUCE's standalone app forgives them all
-// with handlers of its own. Errors on any other connection go to the handler that was in place,
-// which stays in place once the library is unloaded if nothing took it over since.
+// with handlers of its own. Errors on any other connection go to the handler that was in place.
+//
+// The handler is Xlib's for the rest of the process: the host, or another copy of this library,
+// may install one after it that passes errors on to it, so it is never taken out of the chain nor
+// installed again, and this library stays loaded from then on, however often the host unloads
+// it. It forgives errors on JUCE's display only while that display is open: a connection opened
+// later may be given the closed one's address.
 class JuceConnectionErrors
 {
 public:
+    // Forgives errors on JUCE's display from now until JUCE closes it.
     static void forgiveOn (::Display* display)
     {
-        static JuceConnectionErrors errors;
-
-        if (juce::JUCEApplicationBase::isStandaloneApp())
+        if (juce::JUCEApplicationBase::isStandaloneApp() || display == juceDisplay.load() || ! installed())
             return;
 
-        juceDisplay = display;
-        const auto before = juce::X11Symbols::getInstance()->xSetErrorHandler (&handle);
+        // Told when JUCE closes the display, after its last errors and before it is freed.
+        {
+            juce::XWindowSystemUtilities::ScopedXLock xLock;
+            auto* codes = XAddExtension (display);
 
-        if (before != &handle)
-            previous = before;
+            if (codes == nullptr)
+                return;
+
+            XESetCloseDisplay (display, codes->extension, &closed);
+        }
+
+        juceDisplay = display;
     }
 
 private:
-    ~JuceConnectionErrors()
+    static bool installed()
     {
-        // Without JUCE's Xlib functions, Xlib may be unloaded, and its handler with it.
-        auto* x = juce::X11Symbols::getInstanceWithoutCreating();
+        static const bool done = []
+        {
+            if (! pinLibrary())
+                return false;
 
-        if (x != nullptr && previous != nullptr)
-            if (const auto current = x->xSetErrorHandler (previous); current != &handle)
-                x->xSetErrorHandler (current);
+            previous = XSetErrorHandler (&handle);
+            return true;
+        }();
+
+        return done;
+    }
+
+    // Keeps the library holding the handler loaded for good: the object that holds it, loaded
+    // again by the name it was loaded by ("" for the program itself) and never to be unloaded.
+    static bool pinLibrary()
+    {
+        Dl_info info {};
+        link_map* object = nullptr;
+
+        if (dladdr1 (reinterpret_cast<void*> (&handle), &info, reinterpret_cast<void**> (&object), RTLD_DL_LINKMAP) == 0
+            || object == nullptr || object->l_name == nullptr)
+            return false;
+
+        return dlopen (object->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+    }
+
+    static int closed (::Display* display, XExtCodes*)
+    {
+        juceDisplay.compare_exchange_strong (display, nullptr);
+        return 0;
     }
 
     static int handle (::Display* display, XErrorEvent* error)
     {
-        if (display == juceDisplay.load())
+        const auto next = previous.load();
+
+        if (display == juceDisplay.load() || next == nullptr)
             return 0;
 
-        const auto next = previous.load();
-        return next != nullptr ? next (display, error) : 0;
+        return next (display, error);
     }
 
     inline static std::atomic<::Display*> juceDisplay { nullptr };
+    // Xlib's own when none was set; null only while being installed.
     inline static std::atomic<XErrorHandler> previous { nullptr };
 };
 } // namespace
@@ -105,7 +150,13 @@ public:
 
         auto* display = juce::XWindowSystem::getInstance()->getDisplay();
 
-        if (display == nullptr || refused)
+        if (display == nullptr)
+            return {};
+
+        // With each connection: JUCE's display may have closed and opened since the last.
+        JuceConnectionErrors::forgiveOn (display);
+
+        if (refused)
             return {};
 
         auto made = std::make_shared<Connection> (DisplayString (display));
@@ -114,8 +165,6 @@ public:
         if (refused)
             return {};
 
-        // Again with each connection: the host may have set a handler of its own meanwhile.
-        JuceConnectionErrors::forgiveOn (display);
         current = made;
         return made;
     }

@@ -15,8 +15,9 @@
 // errors to the asker: in a plug-in, Xlib's process-wide error handler is the host's or Xlib's
 // own, which ends the process, so a window the host destroyed must not reach it. For the same
 // reason, once a face has asked, X errors on JUCE's own connection (JUCE's requests on a window
-// destroyed under it) are kept from that handler; errors on other connections still reach it.
-// Message thread only.
+// destroyed under it) are kept from that handler while JUCE keeps the connection open; errors on
+// other connections still reach it. What keeps them lies in the library for good: once a face has
+// asked, the library stays loaded for the rest of the process. Message thread only.
 class WindowVisibility
 {
 public:
