@@ -66,9 +66,9 @@ struct HitButton : juce::Button
 
 // A vertical fader that never jumps to the mouse and moves a fifth as fast with Shift held. It
 // rings its hit area while the keyboard has brought the focus to it.
-struct FaderSlider : juce::Slider
+struct FaderSlider : ostrel::GestureSlider
 {
-    FaderSlider() : juce::Slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox) {}
+    FaderSlider() : ostrel::GestureSlider (juce::Slider::LinearVertical, juce::Slider::NoTextBox) {}
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

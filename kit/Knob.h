@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ArtBundle.h"
+#include "kit/GestureSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
@@ -59,7 +60,7 @@ public:
 
     bool isValueWindowEnabled() const noexcept { return valueWindowEnabled; }
 
-    juce::Slider slider;
+    GestureSlider slider;
     juce::Label label;
     ValueWindow valueWindow;
 
