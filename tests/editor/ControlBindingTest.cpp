@@ -133,7 +133,7 @@ TEST_F (ControlBinding, EveryChangeFromTheFaceComesInsideItsParametersGesture)
         face.processor.addListener (&recorder);
         act();
         face.processor.removeListener (&recorder);
-        EXPECT_GT (recorder.inside, 0) << what << " changed nothing";
+        EXPECT_GT (recorder.inside, 0) << what << ": no change inside a gesture";
         EXPECT_EQ (recorder.outside, 0) << what;
         EXPECT_TRUE (recorder.open.empty()) << what << " left a gesture open";
     }
