@@ -79,7 +79,8 @@ protected:
     float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
     SequenceBuffer in { atomBytes }, out { atomBytes };
     LV2_Atom_Forge forge {};
-    int stateChanges = 0; // the state:StateChanged objects in the last block's output
+    int stateChanges = 0;           // the state:StateChanged objects in the last block's output
+    std::size_t runAllocations = 0; // what the last block's run allocated
 
     void SetUp() override
     {
@@ -149,7 +150,11 @@ protected:
     {
         lv2_atom_forge_pop (&forge, &inputFrame);
         out.clear (atomBytes);
-        plugin.run (instance, blockSize);
+        {
+            AllocationGuard guard;
+            plugin.run (instance, blockSize);
+            runAllocations = guard.allocations();
+        }
         startInput();
 
         stateChanges = stateChangesIn (out.get(), ids);
@@ -378,6 +383,7 @@ protected:
     struct Seen
     {
         int stateChanges = 0, mostInABlock = 0;
+        std::size_t allocationsTellingEdits = 0;
         std::map<std::string, float> told;
     };
 
@@ -393,6 +399,8 @@ protected:
                 seen.told[id] = value;
             seen.stateChanges += stateChanges;
             seen.mostInABlock = std::max (seen.mostInABlock, stateChanges);
+            if (stateChanges > 0)
+                seen.allocationsTellingEdits += runAllocations;
             while (XPending (display) > 0)
             {
                 XEvent event {};
@@ -451,6 +459,7 @@ TEST_F (HostedLv2Face, OnlyAnEditInTheFaceTellsTheHostItsProjectChanged)
         const auto seen = xdotool ("key Right");
         EXPECT_EQ (seen.told.count ("drive"), 1u) << "Right after " << what;
         EXPECT_EQ (seen.stateChanges, 1) << "Right after " << what;
+        EXPECT_EQ (seen.allocationsTellingEdits, 0u) << "the audio thread allocated telling the edit";
     }
 
     // A drag sets many values over many blocks: each block tells at most one edit.
