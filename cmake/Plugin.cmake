@@ -87,6 +87,7 @@ set_source_files_properties(
     "${tarnwick_juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
     PROPERTIES COMPILE_DEFINITIONS "lv2_descriptor=juce_lv2_descriptor;lv2ui_descriptor=juce_lv2ui_descriptor")
 tarnwick_add_sources(Tarnwick_LV2
+    "${CMAKE_CURRENT_SOURCE_DIR}/lv2/FaceEditWatcher.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/lv2/Lv2Entry.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/lv2/PatchMessages.cpp")
 target_include_directories(Tarnwick_LV2 SYSTEM PRIVATE

@@ -4,7 +4,11 @@
 // of its own (jalv's) then knows no value until each one moves. The wrapper sends every value
 // after the instance is made and after each state restore, and answers patch:Get, all from the
 // audio thread's run, after JUCE's: the host's patch:Set messages of the block are applied by then.
+// An edit in the face reaches the host through JUCE as a patch:Set too, which hosts take for news
+// of a value, not for an edit (neither qtractor nor Ardour marks its project modified); the
+// wrapper adds a state:StateChanged to the block after one, which both take for an edit.
 
+#include "lv2/FaceEditWatcher.h"
 #include "lv2/PatchMessages.h"
 #include "processor/plugin/TarnwickProcessor.h"
 
@@ -47,7 +51,8 @@ class Instance
 public:
     Instance (LV2_Handle juceInstance, TarnwickProcessor& p, const LV2_URID_Map& map)
         : handle (juceInstance),
-          urids (map)
+          urids (map),
+          faceEdits (std::make_unique<FaceEditWatcher> (p))
     {
         lv2_atom_forge_init (&forge, const_cast<LV2_URID_Map*> (&map));
 
@@ -67,6 +72,13 @@ public:
                                         map.map (map.handle, uri.toRawUTF8()) });
             }
         asked.resize (parameters.size(), 0);
+    }
+
+    // JUCE's instance owns the processor the watcher listens to.
+    ~Instance()
+    {
+        faceEdits.reset();
+        inner().cleanup (handle);
     }
 
     void connect (uint32_t port, void* data)
@@ -94,10 +106,19 @@ public:
         const auto capacity = out != nullptr ? out->atom.size : 0;
         inner().run (handle, frames);
 
-        if (out == nullptr || std::find (asked.begin(), asked.end(), 1) == asked.end())
+        // An edit that finds no room is told with a later block.
+        const bool edited = faceEdits->takeEdit();
+        if (out == nullptr || (! edited && std::find (asked.begin(), asked.end(), 1) == asked.end()))
+        {
+            if (edited)
+                faceEdits->keepEdit();
             return;
+        }
 
         PatchSetWriter writer (*out, capacity, urids, forge);
+        if (edited && ! writer.addStateChanged())
+            faceEdits->keepEdit();
+
         for (size_t i = 0; i < parameters.size(); ++i)
         {
             if (asked[i] != 0 && writer.add (parameters[i].urid, parameters[i].value()))
@@ -150,6 +171,7 @@ private:
     std::vector<Parameter> parameters;
     std::vector<char> asked;
     std::atomic<bool> sendEveryValue { true };
+    std::unique_ptr<FaceEditWatcher> faceEdits;
 };
 
 Instance& from (LV2_Handle handle)
@@ -238,11 +260,7 @@ LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
         [] (LV2_Handle instance) { inner().activate (from (instance).handle); },
         [] (LV2_Handle instance, uint32_t frames) { from (instance).run (frames); },
         [] (LV2_Handle instance) { inner().deactivate (from (instance).handle); },
-        [] (LV2_Handle instance)
-        {
-            inner().cleanup (from (instance).handle);
-            delete &from (instance);
-        },
+        [] (LV2_Handle instance) { delete &from (instance); },
         extensionData,
     };
     return &descriptor;

@@ -1,6 +1,7 @@
 #include "lv2/PatchMessages.h"
 
 #include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
 
 namespace tarnwick::lv2
 {
@@ -12,7 +13,8 @@ PatchUrids::PatchUrids (const LV2_URID_Map& map)
       patchGet (map.map (map.handle, LV2_PATCH__Get)),
       patchSet (map.map (map.handle, LV2_PATCH__Set)),
       patchProperty (map.map (map.handle, LV2_PATCH__property)),
-      patchValue (map.map (map.handle, LV2_PATCH__value))
+      patchValue (map.map (map.handle, LV2_PATCH__value)),
+      stateChanged (map.map (map.handle, LV2_STATE__StateChanged))
 {}
 
 PatchSetWriter::PatchSetWriter (LV2_Atom_Sequence& sequence, std::uint32_t capacity, const PatchUrids& u,
@@ -34,6 +36,24 @@ PatchSetWriter::PatchSetWriter (LV2_Atom_Sequence& sequence, std::uint32_t capac
 
 bool PatchSetWriter::add (LV2_URID property, float value) noexcept
 {
+    return addObject (urids.patchSet,
+                      [&]
+                      {
+                          return lv2_atom_forge_key (&forge, urids.patchProperty) != 0
+                                 && lv2_atom_forge_urid (&forge, property) != 0
+                                 && lv2_atom_forge_key (&forge, urids.patchValue) != 0
+                                 && lv2_atom_forge_float (&forge, value) != 0;
+                      });
+}
+
+bool PatchSetWriter::addStateChanged() noexcept
+{
+    return addObject (urids.stateChanged, [] { return true; });
+}
+
+template <typename Body>
+bool PatchSetWriter::addObject (LV2_URID otype, Body&& body) noexcept
+{
     if (room == 0)
         return false;
 
@@ -42,12 +62,10 @@ bool PatchSetWriter::add (LV2_URID property, float value) noexcept
 
     // The forge refuses any write past the room and answers 0; the sequence then keeps its size.
     LV2_Atom_Forge_Frame frame;
-    bool fits = lv2_atom_forge_frame_time (&forge, time) != 0
-                && lv2_atom_forge_object (&forge, &frame, 0, urids.patchSet) != 0;
+    bool fits = lv2_atom_forge_frame_time (&forge, time) != 0 && lv2_atom_forge_object (&forge, &frame, 0, otype) != 0;
     if (fits)
     {
-        fits = lv2_atom_forge_key (&forge, urids.patchProperty) != 0 && lv2_atom_forge_urid (&forge, property) != 0
-               && lv2_atom_forge_key (&forge, urids.patchValue) != 0 && lv2_atom_forge_float (&forge, value) != 0;
+        fits = body();
         lv2_atom_forge_pop (&forge, &frame);
     }
     if (! fits)

@@ -17,7 +17,7 @@ struct PatchUrids
 {
     explicit PatchUrids (const LV2_URID_Map& map);
 
-    LV2_URID atomSequence, atomObject, atomBlank, atomUrid, patchGet, patchSet, patchProperty, patchValue;
+    LV2_URID atomSequence, atomObject, atomBlank, atomUrid, patchGet, patchSet, patchProperty, patchValue, stateChanged;
 };
 
 // Calls ask (property) for every patch:Get in the host's sequence: property is the URID the host
@@ -46,9 +46,9 @@ void forEachPatchGet (const LV2_Atom_Sequence* in, const PatchUrids& urids, Ask&
     }
 }
 
-// Appends patch:Set messages to a sequence the plug-in has already written this block, after
-// its last event, for as many as fit in the buffer the host gave; a message that does not fit
-// is left out whole.
+// Appends patch:Set messages (and the state:StateChanged that tells the host its project changed)
+// to a sequence the plug-in has already written this block, after its last event, for as many as
+// fit in the buffer the host gave; a message that does not fit is left out whole.
 class PatchSetWriter
 {
 public:
@@ -57,8 +57,12 @@ public:
                     LV2_Atom_Forge& forge) noexcept;
 
     bool add (LV2_URID property, float value) noexcept;
+    bool addStateChanged() noexcept;
 
 private:
+    template <typename Body>
+    bool addObject (LV2_URID otype, Body&& body) noexcept;
+
     LV2_Atom_Sequence& out;
     const PatchUrids& urids;
     LV2_Atom_Forge& forge;

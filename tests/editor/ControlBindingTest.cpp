@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 namespace
 {
 using facetest::boundsIn;
@@ -74,6 +77,66 @@ TEST_F (ControlBinding, AStageButtonSetsItsStageInOneGestureAndTheLitOneSendsNot
     face.click (face.centreOf (stageButton (2)));
     EXPECT_TRUE (stageLit (2));
     EXPECT_EQ (gestures.begins, 1) << "the stage the parameter already has";
+}
+
+// Which value changes came while their parameter's gesture was open: a host that learns of the
+// face's edits from their gestures (the LV2's, through the plug-in) misses any change outside one.
+struct ChangeInGestureRecorder : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        ++(open.count (index) != 0 ? inside : outside);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { open.insert (index); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { open.erase (index); }
+
+    std::set<int> open;
+    int inside = 0, outside = 0;
+};
+
+TEST_F (ControlBinding, EveryChangeFromTheFaceComesInsideItsParametersGesture)
+{
+    const auto drag = [this] (juce::Point<float> from, float dy)
+    {
+        face.eventTime += 1000; // not a double-click
+        face.press (from);
+        for (int step = 1; step <= 4; ++step)
+            face.pointer (from.translated (0, dy * static_cast<float> (step) / 4.0f),
+                          juce::ModifierKeys::leftButtonModifier);
+        face.release (from.translated (0, dy));
+    };
+    const auto key = [this] (juce::Component& to, int code) { face.keyTo (to, juce::KeyPress (code)); };
+    auto& driveSlider = dynamic_cast<ostrel::Knob&> (face.control ("Drive")).slider;
+    auto& fader = face.control ("Fader");
+
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        { "a knob dragged", [&] { drag (face.centreOf (driveSlider), -40.0f); } },
+        { "a knob's Right key", [&] { key (driveSlider, juce::KeyPress::rightKey); } },
+        { "a knob's Left key", [&] { key (driveSlider, juce::KeyPress::leftKey); } },
+        { "the fader dragged", [&] { drag (face.centreOf (fader), -30.0f); } },
+        { "the fader's Down key", [&] { key (fader, juce::KeyPress::downKey); } },
+        { "the fader's Up key", [&] { key (fader, juce::KeyPress::upKey); } },
+        { "the fader double-clicked",
+          [&]
+          {
+              face.click (face.centreOf (fader));
+              face.click (face.centreOf (fader));
+          } },
+        { "a switch clicked", [&] { face.click (face.centreOf (face.control ("Low bell"))); } },
+        { "a stage button clicked", [&] { face.click (face.centreOf (stageButton (2))); } },
+        { "a plate moved by key", [&] { key (face.grip (4), juce::KeyPress::upKey); } },
+    };
+    for (const auto& [what, act] : cases)
+    {
+        ChangeInGestureRecorder recorder;
+        face.processor.addListener (&recorder);
+        act();
+        face.processor.removeListener (&recorder);
+        EXPECT_GT (recorder.inside, 0) << what << ": no change inside a gesture";
+        EXPECT_EQ (recorder.outside, 0) << what;
+        EXPECT_TRUE (recorder.open.empty()) << what << " left a gesture open";
+    }
 }
 
 TEST_F (ControlBinding, AMouseClickOnASwitchTakesNoFocusAndTheKeyboardDoes)

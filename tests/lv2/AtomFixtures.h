@@ -6,6 +6,7 @@
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
@@ -74,6 +75,20 @@ inline std::vector<PatchSet> patchSetsIn (const LV2_Atom_Sequence* sequence, Uri
                                reinterpret_cast<const LV2_Atom_Float*> (v)->body });
     }
     return found;
+}
+
+// How many state:StateChanged objects a sequence holds.
+inline int stateChangesIn (const LV2_Atom_Sequence* sequence, UridMap& ids)
+{
+    int count = 0;
+    const auto object = ids (LV2_ATOM__Object), changed = ids (LV2_STATE__StateChanged);
+    LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+    {
+        if (event->body.type == object
+            && reinterpret_cast<const LV2_Atom_Object*> (&event->body)->body.otype == changed)
+            ++count;
+    }
+    return count;
 }
 
 } // namespace tarnwick::lv2::testing

@@ -4,33 +4,46 @@
 
 #include "processor/dsp/ChannelStripSettings.h"
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/ClickSequence.h"
 #include "tests/lv2/AtomFixtures.h"
 
 #include <gtest/gtest.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
+#include <lv2/instance-access/instance-access.h>
 #include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
 {
 using namespace tarnwick::lv2::testing;
 
+void* library()
+{
+    static void* opened = dlopen (TARNWICK_LV2_BINARY, RTLD_NOW | RTLD_LOCAL);
+    if (opened == nullptr)
+        throw std::runtime_error (dlerror());
+    return opened;
+}
+
 const LV2_Descriptor& descriptor()
 {
-    static void* library = dlopen (TARNWICK_LV2_BINARY, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        throw std::runtime_error (dlerror());
-    const auto entry = reinterpret_cast<LV2_Descriptor_Function> (dlsym (library, "lv2_descriptor"));
+    const auto entry = reinterpret_cast<LV2_Descriptor_Function> (dlsym (library(), "lv2_descriptor"));
     if (entry == nullptr || entry (0) == nullptr)
         throw std::runtime_error ("no lv2_descriptor");
     return *entry (0);
@@ -66,6 +79,8 @@ protected:
     float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
     SequenceBuffer in { atomBytes }, out { atomBytes };
     LV2_Atom_Forge forge {};
+    int stateChanges = 0;           // the state:StateChanged objects in the last block's output
+    std::size_t runAllocations = 0; // what the last block's run allocated
 
     void SetUp() override
     {
@@ -135,18 +150,30 @@ protected:
     {
         lv2_atom_forge_pop (&forge, &inputFrame);
         out.clear (atomBytes);
-        plugin.run (instance, blockSize);
+        {
+            AllocationGuard guard;
+            plugin.run (instance, blockSize);
+            runAllocations = guard.allocations();
+        }
         startInput();
 
+        stateChanges = stateChangesIn (out.get(), ids);
         std::map<std::string, float> told;
+        int others = 0;
         for (const auto& set : patchSetsIn (out.get(), ids))
         {
+            if (set.property == 0)
+            {
+                ++others;
+                continue;
+            }
             const auto it = std::find_if (std::begin (tarnwick::parameterTable), std::end (tarnwick::parameterTable),
                                           [&] (const auto& info) { return property (info.id) == set.property; });
             EXPECT_NE (it, std::end (tarnwick::parameterTable)) << "an event that is no parameter's patch:Set";
             if (it != std::end (tarnwick::parameterTable))
                 told[it->id] = set.value;
         }
+        EXPECT_EQ (others, stateChanges) << "an event that is neither a patch:Set nor a state:StateChanged";
         return told;
     }
 
@@ -293,6 +320,159 @@ TEST_F (HostedLv2, AFullBufferDelaysMessagesButLosesNone)
     for (const auto& [id, value] : runBlock())
         EXPECT_TRUE (told.emplace (id, value).second) << id << " told again";
     EXPECT_EQ (told, defaults());
+}
+
+// The face as a host opens it, through lv2ui_descriptor with instance-access, in a window of the
+// test's own, with the real pointer and keys (xdotool); the host runs its blocks and the face's
+// idle turns side by side, as jalv does. Only an edit in the face tells the host that its project
+// changed: one state:StateChanged after a key step, none for the opening, a click that turns
+// nothing, the host's own patch:Set and patch:Get, or a state restore. Needs a display of its own
+// (LV2_TEST_OWN_DISPLAY): another test's window would take the pointer and the keys.
+class HostedLv2Face : public HostedLv2
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("LV2_TEST_OWN_DISPLAY") == nullptr || std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display of its own";
+        if (std::system ("command -v xdotool >/dev/null") != 0)
+            GTEST_SKIP() << "xdotool is missing";
+
+        HostedLv2::SetUp();
+        display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr);
+        // A bare X server answers some of JUCE's window requests with an error; Xlib's own
+        // handler would end the process, as no host lets it.
+        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 634, 840, 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XSync (display, False);
+
+        const auto entry = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library(), "lv2ui_descriptor"));
+        ASSERT_NE (entry, nullptr);
+        ui = entry (0);
+        ASSERT_NE (ui, nullptr);
+        const LV2_Feature access { LV2_INSTANCE_ACCESS_URI, instance };
+        const LV2_Feature parent { LV2_UI__parent, reinterpret_cast<void*> (window) };
+        const LV2_Feature* const uiFeatures[] { &mapFeature, &access, &parent, nullptr };
+        LV2UI_Widget widget = nullptr;
+        uiHandle = ui->instantiate (
+            ui, TARNWICK_LV2_URI, TARNWICK_LV2_BUNDLE,
+            [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}, nullptr, &widget, uiFeatures);
+        ASSERT_NE (uiHandle, nullptr);
+        idle = static_cast<const LV2UI_Idle_Interface*> (ui->extension_data (LV2_UI__idleInterface));
+        ASSERT_NE (idle, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (uiHandle != nullptr)
+        {
+            ui->cleanup (uiHandle);
+        }
+        if (display != nullptr)
+        {
+            XDestroyWindow (display, window);
+            XCloseDisplay (display);
+        }
+        HostedLv2::TearDown();
+    }
+
+    struct Seen
+    {
+        int stateChanges = 0, mostInABlock = 0;
+        std::size_t allocationsTellingEdits = 0;
+        std::map<std::string, float> told;
+    };
+
+    // The host's turns for a while: a block and the face's idle turn, about as often as jalv.
+    Seen hostRuns (int milliseconds)
+    {
+        Seen seen;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            idle->idle (uiHandle);
+            for (const auto& [id, value] : runBlock())
+                seen.told[id] = value;
+            seen.stateChanges += stateChanges;
+            seen.mostInABlock = std::max (seen.mostInABlock, stateChanges);
+            if (stateChanges > 0)
+                seen.allocationsTellingEdits += runAllocations;
+            while (XPending (display) > 0)
+            {
+                XEvent event {};
+                XNextEvent (display, &event);
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        return seen;
+    }
+
+    Seen xdotool (const std::string& command)
+    {
+        EXPECT_EQ (std::system (("xdotool " + command).c_str()), 0) << command;
+        return hostRuns (400);
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+    const LV2UI_Descriptor* ui = nullptr;
+    LV2UI_Handle uiHandle = nullptr;
+    const LV2UI_Idle_Interface* idle = nullptr;
+};
+
+TEST_F (HostedLv2Face, OnlyAnEditInTheFaceTellsTheHostItsProjectChanged)
+{
+    EXPECT_EQ (hostRuns (1500).stateChanges, 0) << "the instance made and its face opened";
+    auto opened = save();
+
+    const std::pair<const char*, std::function<Seen()>> notEdits[] = {
+        { "a click that turns the knob nothing",
+          [&] { return xdotool ("mousemove " + clicksequence::drive + " click 1"); } },
+        { "the host's patch:Set",
+          [&]
+          {
+              sendSet ("drive", 30.0f);
+              return hostRuns (300);
+          } },
+        { "the host's patch:Get",
+          [&]
+          {
+              sendGet ("");
+              return hostRuns (300);
+          } },
+        { "a state restore",
+          [&]
+          {
+              restore (opened);
+              return hostRuns (300);
+          } },
+    };
+    for (const auto& [what, act] : notEdits)
+    {
+        EXPECT_EQ (act().stateChanges, 0) << what;
+
+        // Right turns Drive, which took the keyboard with the click.
+        const auto seen = xdotool ("key Right");
+        EXPECT_EQ (seen.told.count ("drive"), 1u) << "Right after " << what;
+        EXPECT_EQ (seen.stateChanges, 1) << "Right after " << what;
+        EXPECT_EQ (seen.allocationsTellingEdits, 0u) << "the audio thread allocated telling the edit";
+    }
+
+    // A drag sets many values over many blocks: each block tells at most one edit.
+    Seen dragged = xdotool ("mousemove " + clicksequence::drive + " mousedown 1");
+    for (int step = 1; step <= 6; ++step)
+    {
+        const auto seen = xdotool ("mousemove_relative -- 0 -10");
+        dragged.stateChanges += seen.stateChanges;
+        dragged.mostInABlock = std::max (dragged.mostInABlock, seen.mostInABlock);
+    }
+    const auto released = xdotool ("mouseup 1");
+    EXPECT_GE (dragged.stateChanges, 1);
+    EXPECT_EQ (std::max (dragged.mostInABlock, released.mostInABlock), 1);
 }
 
 } // namespace
