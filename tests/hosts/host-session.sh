@@ -25,6 +25,21 @@ wait_for() {
   done
 }
 
+# The first shown window that xdotool finds by the arguments given, within the seconds given.
+# xdotool ends with BadWindow when a window it has listed is gone before it asks about it, as
+# windows come and go while a program starts: it is asked again until it answers.
+find_window() {
+  local seconds="$1"
+  shift
+  local end=$((SECONDS + seconds)) found
+  while :; do
+    found="$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1)" || true
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    ((SECONDS < end)) || return 1
+    sleep 0.05
+  done
+}
+
 # jackd with the dummy back-end under a name of its own, so that no other JACK user is touched.
 start_jack() {
   command -v jackd >/dev/null || { echo "jackd is not installed"; exit 77; }

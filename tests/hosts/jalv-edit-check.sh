@@ -25,7 +25,7 @@ drive_sets() { grep -A1 'a patch:Set' "$log" | grep -c 'tarnwick:drive>' || true
 stdbuf -oL -eL jalv.gtk3 --dump "$uri" >"$log" 2>&1 &
 jalv_pid=$!
 session_pids+=("$jalv_pid")
-host="$(timeout 30 xdotool search --sync --onlyvisible --pid "$jalv_pid" | head -1)" || fail "no jalv window"
+host="$(find_window 30 --pid "$jalv_pid")" || fail "no jalv window"
 wait_for 20 sh -c "[ \"\$(xwininfo -tree -id $host | grep -c '634x840')\" -ge 1 ]" || fail "the face did not open"
 face="$(xwininfo -tree -id "$host" | awk '/^ +0x/ { match($0, /^ */); if (RLENGTH > depth) { depth = RLENGTH; id = $1 } } END { print id }')"
 read -r fx fy < <(xwininfo -id "$face" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')

@@ -25,7 +25,7 @@ fail() {
   exit 1
 }
 
-host="$(timeout 30 xdotool search --sync --onlyvisible --pid "$jalv_pid" | head -1)" || fail "no jalv window"
+host="$(find_window 30 --pid "$jalv_pid")" || fail "no jalv window"
 size() { xwininfo -id "$1" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
 origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'; }
 # The face's window: the deepest window inside the host's.

@@ -20,7 +20,7 @@ start_app() {
   app_pid=$!
   session_pids+=("$app_pid")
   local window
-  window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$app_pid" --name 'Tarnwick' | head -1)" \
+  window="$(find_window 30 --pid "$app_pid" --name 'Tarnwick')" \
     || { echo "$1: no window"; cat "$session_dir/app-$1.log"; exit 1; }
   # Many colours: the face's art, not an empty window.
   wait_for 20 sh -c "[ \"\$(import -window $window ppm:- | convert - -format %k info:)\" -gt 500 ]" \
