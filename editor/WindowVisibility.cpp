@@ -186,9 +186,9 @@ public:
 
         // Unviewable is a mapped window with an unmapped (minimised, withdrawn) window somewhere
         // above it.
-        const bool viewable = reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        const bool shown = reply->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free (reply);
-        return viewable;
+        return shown;
     }
 
     // Starts hearing whether the window is covered or destroyed. A selection on a window gone
