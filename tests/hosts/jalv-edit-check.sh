@@ -7,28 +7,12 @@ set -euo pipefail
 bundles="$1"
 uri="$2"
 source "$(dirname "$0")/host-session.sh"
-command -v jalv.gtk3 >/dev/null && command -v xdotool >/dev/null || { echo "jalv.gtk3 or xdotool is missing"; exit 77; }
-use_own_display "$@"
-start_jack
-
-export HOME="$session_dir" LV2_PATH="$bundles"
-log="$session_dir/jalv.log"
-fail() {
-  echo "$*"
-  echo "--- jalv:"
-  tail -30 "$log"
-  exit 1
-}
+source "$(dirname "$0")/jalv-face-session.sh"
 state_changes() { grep -c 'StateChanged' "$log" || true; }
 drive_sets() { grep -A1 'a patch:Set' "$log" | grep -c 'tarnwick:drive>' || true; }
 
-stdbuf -oL -eL jalv.gtk3 --dump "$uri" >"$log" 2>&1 &
-jalv_pid=$!
-session_pids+=("$jalv_pid")
-host="$(find_window 30 --pid "$jalv_pid")" || fail "no jalv window"
-wait_for 20 sh -c "[ \"\$(xwininfo -tree -id $host | grep -c '634x840')\" -ge 1 ]" || fail "the face did not open"
-face="$(xwininfo -tree -id "$host" | awk '/^ +0x/ { match($0, /^ */); if (RLENGTH > depth) { depth = RLENGTH; id = $1 } } END { print id }')"
-read -r fx fy < <(xwininfo -id "$face" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+start_jalv edit
+find_face
 wait_for 10 grep -q 'tarnwick:gate_thr>' "$log" || fail "jalv was told no values"
 sleep 1
 [ "$(state_changes)" -eq 0 ] || fail "starting jalv told it of an edit"

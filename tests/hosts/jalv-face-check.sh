@@ -8,32 +8,11 @@ set -euo pipefail
 bundles="$1"
 uri="$2"
 source "$(dirname "$0")/host-session.sh"
-command -v jalv.gtk3 >/dev/null && command -v xdotool >/dev/null || { echo "jalv.gtk3 or xdotool is missing"; exit 77; }
-use_own_display "$@"
-start_jack
-
-export HOME="$session_dir" LV2_PATH="$bundles"
-log="$session_dir/jalv.log"
-stdbuf -oL -eL jalv.gtk3 --dump "$uri" >"$log" 2>&1 &
-jalv_pid=$!
-session_pids+=("$jalv_pid")
-
-fail() {
-  echo "$*"
-  echo "--- jalv:"
-  tail -30 "$log"
-  exit 1
-}
-
-host="$(find_window 30 --pid "$jalv_pid")" || fail "no jalv window"
+source "$(dirname "$0")/jalv-face-session.sh"
 size() { xwininfo -id "$1" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
 origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'; }
-# The face's window: the deepest window inside the host's.
-face_window() {
-  xwininfo -tree -id "$host" | awk '/^ +0x/ { match($0, /^ */); if (RLENGTH > depth) { depth = RLENGTH; id = $1 } } END { print id }'
-}
-wait_for 20 sh -c "[ \"\$(xwininfo -tree -id $host | grep -c '634x840')\" -ge 1 ]" || fail "the face did not open at 634 x 840"
-face="$(face_window)"
+start_jalv face
+find_face
 [ "$(size "$face")" = "634x840" ] || fail "the face's window is $(size "$face")"
 
 # Drags the face's bottom-right corner by about (dx, dy): the host may move the face while its

@@ -8,35 +8,13 @@ set -euo pipefail
 bundles="$1"
 uri="$2"
 source "$(dirname "$0")/host-session.sh"
-command -v jalv.gtk3 >/dev/null && command -v xdotool >/dev/null || { echo "jalv.gtk3 or xdotool is missing"; exit 77; }
-use_own_display "$@"
-start_jack
+source "$(dirname "$0")/jalv-face-session.sh"
 
-export HOME="$session_dir" LV2_PATH="$bundles"
-log=""
-fail() {
-  echo "$*"
-  echo "--- jalv:"
-  tail -30 "$log"
-  exit 1
-}
-
-# A fresh jalv with the face open; sets log, face, and the face's origin fx, fy.
-start_jalv() {
-  log="$session_dir/jalv-$1.log"
-  stdbuf -oL -eL jalv.gtk3 --dump "$uri" >"$log" 2>&1 &
-  jalv_pid=$!
-  session_pids+=("$jalv_pid")
-  local host
-  host="$(find_window 30 --pid "$jalv_pid")" || fail "no jalv window"
-  wait_for 20 sh -c "[ \"\$(xwininfo -tree -id $host | grep -c '634x840')\" -ge 1 ]" || fail "the face did not open"
-  face="$(xwininfo -tree -id "$host" | awk '/^ +0x/ { match($0, /^ */); if (RLENGTH > depth) { depth = RLENGTH; id = $1 } } END { print id }')"
-  read -r fx fy < <(xwininfo -id "$face" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+# A fresh jalv with the face open, settled.
+fresh_jalv() {
+  start_jalv "$1"
+  find_face
   sleep 1
-}
-stop_jalv() {
-  kill "$jalv_pid" 2>/dev/null || true
-  wait "$jalv_pid" 2>/dev/null || true
 }
 
 # How often each parameter was set so far, into the file named.
@@ -78,7 +56,7 @@ right_sets() {
 
 drive="218 249" high_pass="171 341" input="100 183" stage2="335 263" stage3="379 261"
 
-start_jalv clicks
+fresh_jalv clicks
 step="click Drive" && click_at $drive && right_sets drive
 step="click High-pass" && click_at $high_pass && right_sets hpf
 step="click Input" && click_at $input && right_sets input
@@ -89,7 +67,7 @@ step="Tab, click Drive" && click_at $drive && right_sets drive
 stop_jalv
 echo "each Right turned the knob last clicked; after a click on a switch, the knob clicked before it"
 
-start_jalv switch-first
+fresh_jalv switch-first
 step="click stage 3 first" && click_switch $stage3 && right_sets ""
 step="then click Drive" && click_at $drive && right_sets drive
 step="click stage 2" && click_switch $stage2 && right_sets drive ""
