@@ -68,6 +68,14 @@ public:
     virtual void closeFace() = 0;
     virtual void closeInstance() = 0;
     virtual void unload() = 0;
+
+    // As a host takes the plug-in off its last track.
+    void closeAndUnload()
+    {
+        closeFace();
+        closeInstance();
+        unload();
+    }
 };
 
 class Lv2Guest : public Guest
@@ -344,9 +352,7 @@ void unload (Host& host)
     const auto before = hostxerrors::currentHandler();
     host.openFace (*guest);
     expect (hostxerrors::currentHandler() != before, "the face put no error handler in place: nothing to check");
-    guest->closeFace();
-    guest->closeInstance();
-    guest->unload();
+    guest->closeAndUnload();
     expectReachesHostOnce (host.display, "after the library was unloaded");
 }
 
@@ -358,9 +364,7 @@ void reload (Host& host)
     auto first = host.load (host.library);
     expect (first->openInstance(), "no instance");
     host.openFace (*first);
-    first->closeFace();
-    first->closeInstance();
-    first->unload();
+    first->closeAndUnload();
 
     auto again = host.load (host.library);
     expect (again->openInstance(), "no instance once loaded again");
@@ -390,14 +394,10 @@ void twoCopies (Host& host)
     expect (first->openInstance() && second->openInstance(), "no instances");
     host.openFace (*first);
     host.openFace (*second);
-    first->closeFace();
-    first->closeInstance();
-    first->unload();
+    first->closeAndUnload();
     Host::idle (*second);
     expectReachesHostOnce (host.display, "with the first copy unloaded and the second's face open");
-    second->closeFace();
-    second->closeInstance();
-    second->unload();
+    second->closeAndUnload();
     expectReachesHostOnce (host.display, "with both copies unloaded");
 }
 

@@ -441,6 +441,17 @@ int countXError (Display*, XErrorEvent*)
     return 0;
 }
 
+// Why the real pointer and keys cannot be had, or null: they take xdotool and an X server of the
+// test's own (HOST_TEST_OWN_DISPLAY), where no other test's window takes them.
+const char* whyNoRealPointer()
+{
+    if (std::getenv ("HOST_TEST_OWN_DISPLAY") == nullptr || std::getenv ("DISPLAY") == nullptr)
+        return "needs an X display of its own";
+    if (std::system ("command -v xdotool >/dev/null") != 0)
+        return "xdotool is missing";
+    return nullptr;
+}
+
 // Runs the host's message loop, where both JUCE's and the plug-in's window events, timers and
 // repaints are delivered, until the condition holds or the time is up.
 bool pumpUntil (std::function<bool()> condition, std::chrono::milliseconds limit = std::chrono::seconds (20))
@@ -652,10 +663,8 @@ TEST_P (HostedPlugin, OpensItsFaceInAWindowAndFollowsTheHostsSize)
 // clicked first, on no control), and Tab moves on from there.
 TEST_P (HostedPlugin, EachRightTurnsTheKnobLastClicked)
 {
-    if (std::getenv ("HOST_TEST_OWN_DISPLAY") == nullptr || std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs an X display of its own";
-    if (std::system ("command -v xdotool >/dev/null") != 0)
-        GTEST_SKIP() << "xdotool is missing";
+    if (const auto* why = whyNoRealPointer())
+        GTEST_SKIP() << why;
 
     // Its window closes in a process of its own, as the face's window test's does.
     inAProcessOfItsOwn ([&] { turnTheKnobsLastClicked(); });
@@ -841,10 +850,8 @@ protected:
 // and keys (xdotool) on an X server of its own (HOST_TEST_OWN_DISPLAY).
 TEST_P (HostedFaceEdits, ADragOrAKeyReachesTheHostAsOneGesture)
 {
-    if (std::getenv ("HOST_TEST_OWN_DISPLAY") == nullptr || std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs an X display of its own";
-    if (std::system ("command -v xdotool >/dev/null") != 0)
-        GTEST_SKIP() << "xdotool is missing";
+    if (const auto* why = whyNoRealPointer())
+        GTEST_SKIP() << why;
 
     inAProcessOfItsOwn ([&] { dragAndTurnDrive(); });
 }
