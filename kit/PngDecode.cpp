@@ -290,7 +290,10 @@ private:
 // The art's own kind of PNG over whole buffers: libdeflate inflates every row in one call, then
 // each row is unfiltered over the one above and premultiplied while it is in the cache. libpng's
 // simplified reader would apply gamma or colour chunks, which this kind has none of, so the bytes
-// come out as libpng's do.
+// come out as libpng's do. libdeflate is laxer than zlib in one way: it reads the few streams that
+// break the deflate format in a way whose meaning is plain (a forbidden code, a distance past the
+// window the header declares). libpng refuses those; here, if their checksum holds, they give the
+// rows they hold.
 juce::Image decodeRgbaPng (const void* data, size_t size)
 {
 #if defined(__SSE2__)

@@ -5,6 +5,12 @@
 // first check, so the first byte picks how the rest is taken: as the file it is; as a file whose
 // chunks' CRCs are made right; or, past a width and a height, as stored rows (filter bytes and
 // all) that are compressed into a whole, well-formed file around them.
+//
+// One difference is allowed. libdeflate reads some deflate streams that zlib, and so libpng,
+// refuses: codes the format forbids but whose meaning is plain, distances reaching past the window
+// that the zlib header declares. When such a stream's Adler-32 still holds, the fast path gives the
+// rows it holds. So where only libpng refuses, zlib must refuse the stream as well, and the same
+// rows, compressed anew, must read through libpng as the fast path read them.
 
 #include "kit/PngDecode.h"
 #include "tests/support/PngFile.h"
@@ -74,6 +80,29 @@ pngfile::Bytes fileFrom (const std::uint8_t* data, size_t size)
     const auto height = 1u + data[2] % 64u;
     return pngfile::rgbaFile (width, height, pngfile::Bytes (data + 3, data + size));
 }
+// What libpng makes of the rows inside a file the fast path read, after checking that the file's
+// stream is one that zlib refuses.
+juce::Image libpngOnItsRows (const pngfile::Bytes& file)
+{
+    const auto parts = pngfile::partsOf (file);
+    require (parts.ihdr.size() == 13 && ! parts.stream.empty(), "the fast path read a file without its chunks");
+
+    const size_t width = pngfile::readBigEndian32 (parts.ihdr.data());
+    const size_t height = pngfile::readBigEndian32 (parts.ihdr.data() + 4);
+    pngfile::Bytes rows ((1 + 4 * width) * height);
+
+    require (! pngfile::zlibReads (parts.stream, 1 + 4 * width, height),
+             "the fast path read a file that libpng refuses, though zlib reads its stream");
+
+    auto* inflater = libdeflate_alloc_decompressor();
+    const auto inflated = libdeflate_zlib_decompress (inflater, parts.stream.data(), parts.stream.size(), rows.data(),
+                                                      rows.size(), nullptr);
+    libdeflate_free_decompressor (inflater);
+    require (inflated == LIBDEFLATE_SUCCESS, "the fast path read a stream that libdeflate refuses");
+
+    const auto whole = pngfile::fileOf (parts.ihdr, pngfile::zlibStream (rows));
+    return ostrel::decodePngWithLibpng (whole.data(), whole.size());
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
@@ -84,9 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto fast = ostrel::decodeRgbaPng (bytes, file.size());
     const auto viaLibpng = ostrel::decodePngWithLibpng (bytes, file.size());
 
-    if (fast.isValid())
-        require (sameImage (fast, viaLibpng), "the fast path read a file otherwise than libpng");
+    const auto expected = fast.isValid() && ! viaLibpng.isValid() ? libpngOnItsRows (file) : viaLibpng;
 
-    require (sameImage (ostrel::decodePng (bytes, file.size()), viaLibpng), "decodePng differs from libpng");
+    if (fast.isValid())
+        require (sameImage (fast, expected), "the fast path read a file otherwise than libpng");
+
+    require (sameImage (ostrel::decodePng (bytes, file.size()), expected), "decodePng differs from libpng");
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -256,6 +257,64 @@ TEST (PngDecode, OtherKindsOfPngGoToLibpng)
     {
         EXPECT_FALSE (decode (file, ostrel::decodeRgbaPng).isValid()) << what;
         EXPECT_TRUE (sameBytes (decode (file, ostrel::decodePng), decode (file, ostrel::decodePngWithLibpng))) << what;
+    }
+}
+
+// libdeflate reads some deflate streams that zlib, and with it libpng, refuses. Where such a
+// stream's Adler-32 holds, the fast path gives the rows it holds: the image libpng gives for the
+// same rows compressed anew.
+TEST (PngDecode, AStreamOnlyZlibRefusesReadsAsTheRowsItHolds)
+{
+    using pngfile::Bytes;
+
+    // Rows repeated 804 bytes on, behind a zlib header that declares a window of 256 bytes.
+    const auto width = 100u;
+    auto repeating = randomRows (width, 4, [] (std::uint32_t) { return 0; });
+    std::copy_n (repeating.begin(), 2 * (1 + 4 * width), repeating.begin() + 2 * (1 + 4 * width));
+    auto smallWindow = pngfile::zlibStream (repeating);
+    smallWindow[0] = 0x08;
+    smallWindow[1] = static_cast<std::uint8_t> ((smallWindow[1] & 0xe0) + 31 - (0x0800 + (smallWindow[1] & 0xe0)) % 31);
+
+    // Found by the fuzz target: a code that zlib refuses, a bit away from one it reads.
+    const Bytes forbiddenCode = {
+        0x38, 0xcb, 0x63, 0x64, 0x40, 0x02, 0x12, 0xc2, 0x7c, 0xa6, 0x46, 0x46, 0xfa, 0xdb, 0x22, 0xc3, 0x03,
+        0x45, 0x60, 0x62, 0x6d, 0x5d, 0x93, 0x5e, 0x5f, 0xbf, 0xf5, 0x40, 0x8c, 0x01, 0x07, 0x60, 0x62, 0xa0,
+        0x10, 0x8c, 0x1a, 0x30, 0x6e, 0xc0, 0xa8, 0x01, 0xa3, 0x06, 0xd0, 0xd0, 0x80, 0xff, 0x14, 0x18, 0xf0,
+        0x9f, 0xe5, 0xdf, 0xc3, 0xc7, 0x4f, 0x9f, 0xfd, 0xff, 0xfd, 0xfb, 0x0f, 0x03, 0x03, 0x03, 0x03, 0xc3,
+        0xc7, 0x8f, 0x9f, 0x18, 0xfe, 0xfc, 0xf9, 0xfb, 0x15, 0x9f, 0x01, 0x8c, 0xe8, 0x02, 0x8a, 0xf2, 0xe2,
+        0xc9, 0x6c, 0x2c, 0xec, 0x35, 0xec, 0xec, 0xac, 0x0c, 0xdf, 0x7f, 0xfc, 0xf8, 0xf1, 0xfd, 0xeb, 0x8f,
+        0x84, 0x27, 0x2f, 0xdf, 0x9e, 0xc4, 0x65, 0x00, 0x00, 0x26, 0x80, 0x25, 0x69,
+    };
+
+    const struct
+    {
+        const char* what;
+        std::uint32_t width, height;
+        Bytes stream;
+    } streams[] = {
+        { "a distance past the declared window", width, 4, smallWindow },
+        { "a code the format forbids", 16, 22, forbiddenCode },
+    };
+
+    for (const auto& [what, w, h, stream] : streams)
+    {
+        Bytes rows ((1 + 4 * size_t (w)) * h);
+        EXPECT_FALSE (pngfile::zlibReads (stream, 1 + 4 * size_t (w), h)) << what;
+
+        auto* inflater = libdeflate_alloc_decompressor();
+        const auto inflated = libdeflate_zlib_decompress (inflater, stream.data(), stream.size(), rows.data(),
+                                                          rows.size(), nullptr);
+        libdeflate_free_decompressor (inflater);
+        ASSERT_EQ (inflated, LIBDEFLATE_SUCCESS) << what;
+
+        const auto file = pngfile::fileOf (pngfile::header (w, h), stream);
+        const auto rowsMadeWhole = pngfile::rgbaFile (w, h, rows);
+        EXPECT_FALSE (decode (file, ostrel::decodePngWithLibpng).isValid()) << what;
+        EXPECT_TRUE (
+            sameBytes (decode (file, ostrel::decodeRgbaPng), decode (rowsMadeWhole, ostrel::decodePngWithLibpng)))
+            << what;
+        EXPECT_TRUE (sameBytes (decode (file, ostrel::decodePng), decode (rowsMadeWhole, ostrel::decodePngWithLibpng)))
+            << what;
     }
 }
 

@@ -4,6 +4,7 @@
 // their CRCs, image rows compressed with libdeflate, and any damage a test wants on top.
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -83,6 +84,71 @@ inline Bytes fileOf (const Bytes& ihdr, const Bytes& stream, size_t pieces = 1)
 inline Bytes rgbaFile (std::uint32_t width, std::uint32_t height, const Bytes& rows, size_t pieces = 1)
 {
     return fileOf (header (width, height), zlibStream (rows), pieces);
+}
+
+// The IHDR contents and the IDAT chunks' contents joined, of a file whose chunks' lengths all fit.
+struct Parts
+{
+    Bytes ihdr, stream;
+};
+
+inline Parts partsOf (const Bytes& file)
+{
+    Parts parts;
+
+    for (size_t at = 8; at + 12 <= file.size();)
+    {
+        const std::uint32_t length = readBigEndian32 (file.data() + at);
+
+        if (length > file.size() - at - 12)
+            break;
+
+        const auto* body = file.data() + at + 8;
+
+        if (std::memcmp (file.data() + at + 4, "IHDR", 4) == 0)
+            parts.ihdr.assign (body, body + length);
+        else if (std::memcmp (file.data() + at + 4, "IDAT", 4) == 0)
+            parts.stream.insert (parts.stream.end(), body, body + length);
+
+        at += 12 + size_t (length);
+    }
+
+    return parts;
+}
+
+// Whether zlib inflates a stream into `height` rows of `rowBytes` as libpng has it do: a row at a
+// time, so that nothing reaches back past the window the stream's header declares.
+inline bool zlibReads (const Bytes& stream, size_t rowBytes, size_t height)
+{
+    z_stream z {};
+
+    if (inflateInit2 (&z, 0) != Z_OK)
+        return false;
+
+    Bytes row (rowBytes);
+    z.next_in = const_cast<Bytef*> (stream.data());
+    z.avail_in = static_cast<uInt> (stream.size());
+    auto result = Z_OK;
+
+    for (size_t y = 0; y < height && result == Z_OK; ++y)
+    {
+        z.next_out = row.data();
+        z.avail_out = static_cast<uInt> (row.size());
+        result = inflate (&z, Z_SYNC_FLUSH);
+
+        if (z.avail_out != 0)
+            result = Z_DATA_ERROR;
+    }
+
+    // Nothing may follow the last row but the stream's end.
+    std::uint8_t extra;
+    z.next_out = &extra;
+    z.avail_out = 1;
+    if (result == Z_OK)
+        result = inflate (&z, Z_FINISH);
+
+    inflateEnd (&z);
+    return result == Z_STREAM_END && z.avail_out == 1;
 }
 
 // Rewrites the CRC of every chunk whose length fits in the file, as if it were undamaged.
