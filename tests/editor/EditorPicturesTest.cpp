@@ -271,7 +271,7 @@ TEST (EditorPictures, LcdLitAndDark)
     }
 
     // The glass drawn by code, lit and dark, in place of the frame art.
-    const auto glass = [&editor] (juce::Colour backlight, bool lit)
+    const auto glass = [] (juce::Colour backlight, bool lit)
     {
         const auto area = facetest::designRect ("lcd").expanded (3.0f);
         juce::Image image (juce::Image::ARGB, juce::roundToInt (area.getWidth() * 4.0f),

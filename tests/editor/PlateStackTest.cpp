@@ -239,7 +239,6 @@ TEST (StripReorder, AReleaseWritesTheOrderOnceOrNotAtAll)
         {
             EXPECT_TRUE (log.events.isEmpty()) << log.events.joinIntoString (", ").toStdString();
             EXPECT_EQ (strip.stack->order(), before);
-            const auto k = static_cast<size_t> (c.section);
             EXPECT_FLOAT_EQ (strip.plate (c.section).shownY(),
                              strip.stack->targetY (c.section) + static_cast<float> (c.designDy))
                 << "the plate glides on from where it was dropped";
