@@ -25,66 +25,66 @@ const clapabi::PluginGui ClapPlugin::guiExtension {
     [] (const clapabi::Plugin*, double) { return false; },
     [] (const clapabi::Plugin* p, std::uint32_t* width, std::uint32_t* height)
     {
-        auto& editor = from (p).editor;
-        if (editor == nullptr || width == nullptr || height == nullptr)
+        auto& face = from (p).editor;
+        if (face == nullptr || width == nullptr || height == nullptr)
             return false;
-        editor->getSize (*width, *height);
+        face->getSize (*width, *height);
         return true;
     },
     [] (const clapabi::Plugin* p)
     {
-        auto& editor = from (p).editor;
-        return editor != nullptr && editor->canResize();
+        auto& face = from (p).editor;
+        return face != nullptr && face->canResize();
     },
     [] (const clapabi::Plugin* p, clapabi::GuiResizeHints* hints)
     {
-        auto& editor = from (p).editor;
-        if (editor == nullptr || hints == nullptr)
+        auto& face = from (p).editor;
+        if (face == nullptr || hints == nullptr)
             return false;
-        const bool resizable = editor->canResize();
+        const bool resizable = face->canResize();
         hints->canResizeHorizontally = resizable;
         hints->canResizeVertically = resizable;
         hints->aspectRatioWidth = 0;
         hints->aspectRatioHeight = 0;
         hints->preserveAspectRatio = resizable
-                                     && editor->getAspectRatio (hints->aspectRatioWidth, hints->aspectRatioHeight);
+                                     && face->getAspectRatio (hints->aspectRatioWidth, hints->aspectRatioHeight);
         return true;
     },
     [] (const clapabi::Plugin* p, std::uint32_t* width, std::uint32_t* height)
     {
-        auto& editor = from (p).editor;
-        if (editor == nullptr || width == nullptr || height == nullptr || ! editor->canResize())
+        auto& face = from (p).editor;
+        if (face == nullptr || width == nullptr || height == nullptr || ! face->canResize())
             return false;
-        editor->adjustSize (*width, *height);
+        face->adjustSize (*width, *height);
         return true;
     },
     [] (const clapabi::Plugin* p, std::uint32_t width, std::uint32_t height)
     {
-        auto& editor = from (p).editor;
-        return editor != nullptr && editor->setSize (width, height);
+        auto& face = from (p).editor;
+        return face != nullptr && face->setSize (width, height);
     },
     [] (const clapabi::Plugin* p, const clapabi::Window* window)
     {
-        auto& editor = from (p).editor;
-        return editor != nullptr && window != nullptr && window->api != nullptr
-               && std::strcmp (window->api, clapabi::windowApiX11) == 0 && editor->setParent (window->x11);
+        auto& face = from (p).editor;
+        return face != nullptr && window != nullptr && window->api != nullptr
+               && std::strcmp (window->api, clapabi::windowApiX11) == 0 && face->setParent (window->x11);
     },
     [] (const clapabi::Plugin*, const clapabi::Window*) { return false; },
     [] (const clapabi::Plugin*, const char*) {},
     [] (const clapabi::Plugin* p)
     {
-        auto& editor = from (p).editor;
-        if (editor == nullptr)
+        auto& face = from (p).editor;
+        if (face == nullptr)
             return false;
-        editor->setVisible (true);
+        face->setVisible (true);
         return true;
     },
     [] (const clapabi::Plugin* p)
     {
-        auto& editor = from (p).editor;
-        if (editor == nullptr)
+        auto& face = from (p).editor;
+        if (face == nullptr)
             return false;
-        editor->setVisible (false);
+        face->setVisible (false);
         return true;
     },
 };

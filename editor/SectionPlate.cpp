@@ -255,8 +255,8 @@ void SectionPlate::paint (juce::Graphics& g)
     }
 
     if (logoToy != nullptr)
-        logoToy->drawToy (g, { [this] (juce::Rectangle<float> design) { return toLocal (design); }, plateTransform(),
-                               scale });
+        logoToy->drawToy (g,
+                          { [this] (juce::Rectangle<float> area) { return toLocal (area); }, plateTransform(), scale });
 
     const double now = clock.nowMs();
 
