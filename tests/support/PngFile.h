@@ -86,7 +86,8 @@ inline Bytes rgbaFile (std::uint32_t width, std::uint32_t height, const Bytes& r
     return fileOf (header (width, height), zlibStream (rows), pieces);
 }
 
-// The IHDR contents and the IDAT chunks' contents joined, of a file whose chunks' lengths all fit.
+// The IHDR contents and the IDAT chunks' contents joined, from the chunks before IEND whose
+// lengths fit in the file.
 struct Parts
 {
     Bytes ihdr, stream;
@@ -104,6 +105,9 @@ inline Parts partsOf (const Bytes& file)
             break;
 
         const auto* body = file.data() + at + 8;
+
+        if (std::memcmp (file.data() + at + 4, "IEND", 4) == 0)
+            break;
 
         if (std::memcmp (file.data() + at + 4, "IHDR", 4) == 0)
             parts.ihdr.assign (body, body + length);
