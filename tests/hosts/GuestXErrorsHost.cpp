@@ -298,6 +298,15 @@ public:
         idle (guest);
     }
 
+    // The library at `path` loaded, with an instance and its face open.
+    std::unique_ptr<Guest> loadWithFace (const std::string& path)
+    {
+        auto guest = load (path);
+        expect (guest->openInstance(), "no instance");
+        openFace (*guest);
+        return guest;
+    }
+
     // The host's event loop for the face, for a fifth of a second: long enough for the face's
     // first ticks.
     static void idle (Guest& guest)
@@ -347,10 +356,8 @@ void expectReachesHostOnce (Display* display, const std::string& when)
 // The face opened and closed, the instance freed and the library unloaded.
 void unload (Host& host)
 {
-    auto guest = host.load (host.library);
-    expect (guest->openInstance(), "no instance");
     const auto before = hostxerrors::currentHandler();
-    host.openFace (*guest);
+    auto guest = host.loadWithFace (host.library);
     expect (hostxerrors::currentHandler() != before, "the face put no error handler in place: nothing to check");
     guest->closeAndUnload();
     expectReachesHostOnce (host.display, "after the library was unloaded");
@@ -361,9 +368,7 @@ void unload (Host& host)
 // new face; JUCE's requests on it, and the face's closing, reach no handler of the host's.
 void reload (Host& host)
 {
-    auto first = host.load (host.library);
-    expect (first->openInstance(), "no instance");
-    host.openFace (*first);
+    auto first = host.loadWithFace (host.library);
     first->closeAndUnload();
 
     auto again = host.load (host.library);
@@ -405,9 +410,7 @@ void twoCopies (Host& host)
 // again.
 void chain (Host& host)
 {
-    auto guest = host.load (host.library);
-    expect (guest->openInstance(), "no instance");
-    host.openFace (*guest);
+    auto guest = host.loadWithFace (host.library);
     hostxerrors::setChainingHandler();
     guest->closeFace();
     host.openFace (*guest);
@@ -424,9 +427,7 @@ void chain (Host& host)
 // opens next, at the closed one's address.
 void staleDisplay (Host& host)
 {
-    auto guest = host.load (host.library);
-    expect (guest->openInstance(), "no instance");
-    host.openFace (*guest);
+    auto guest = host.loadWithFace (host.library);
     guest->closeFace();
     displayReuse.armed = true;
     guest->closeInstance();
