@@ -94,11 +94,7 @@ juce::Image libpngOnItsRows (const pngfile::Bytes& file)
     require (! pngfile::zlibReads (parts.stream, 1 + 4 * width, height),
              "the fast path read a file that libpng refuses, though zlib reads its stream");
 
-    auto* inflater = libdeflate_alloc_decompressor();
-    const auto inflated = libdeflate_zlib_decompress (inflater, parts.stream.data(), parts.stream.size(), rows.data(),
-                                                      rows.size(), nullptr);
-    libdeflate_free_decompressor (inflater);
-    require (inflated == LIBDEFLATE_SUCCESS, "the fast path read a stream that libdeflate refuses");
+    require (pngfile::libdeflateReads (parts.stream, rows), "the fast path read a stream that libdeflate refuses");
 
     const auto whole = pngfile::fileOf (parts.ihdr, pngfile::zlibStream (rows));
     return ostrel::decodePngWithLibpng (whole.data(), whole.size());

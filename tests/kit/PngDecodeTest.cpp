@@ -301,11 +301,7 @@ TEST (PngDecode, AStreamOnlyZlibRefusesReadsAsTheRowsItHolds)
         Bytes rows ((1 + 4 * size_t (w)) * h);
         EXPECT_FALSE (pngfile::zlibReads (stream, 1 + 4 * size_t (w), h)) << what;
 
-        auto* inflater = libdeflate_alloc_decompressor();
-        const auto inflated = libdeflate_zlib_decompress (inflater, stream.data(), stream.size(), rows.data(),
-                                                          rows.size(), nullptr);
-        libdeflate_free_decompressor (inflater);
-        ASSERT_EQ (inflated, LIBDEFLATE_SUCCESS) << what;
+        ASSERT_TRUE (pngfile::libdeflateReads (stream, rows)) << what;
 
         const auto file = pngfile::fileOf (pngfile::header (w, h), stream);
         const auto rowsMadeWhole = pngfile::rgbaFile (w, h, rows);

@@ -120,6 +120,17 @@ inline Parts partsOf (const Bytes& file)
     return parts;
 }
 
+// Whether libdeflate inflates a stream into exactly the bytes `rows` holds room for, as the
+// decoder's fast path has it do.
+inline bool libdeflateReads (const Bytes& stream, Bytes& rows)
+{
+    auto* inflater = libdeflate_alloc_decompressor();
+    const auto result = libdeflate_zlib_decompress (inflater, stream.data(), stream.size(), rows.data(), rows.size(),
+                                                    nullptr);
+    libdeflate_free_decompressor (inflater);
+    return result == LIBDEFLATE_SUCCESS;
+}
+
 // Whether zlib inflates a stream into `height` rows of `rowBytes` as libpng has it do: a row at a
 // time, so that nothing reaches back past the window the stream's header declares.
 inline bool zlibReads (const Bytes& stream, size_t rowBytes, size_t height)
