@@ -41,6 +41,8 @@ find_window() {
 }
 
 # jackd with the dummy back-end under a name of its own, so that no other JACK user is touched.
+# Its clients' sockets are named for the clients alone: a check that calls this is added with
+# tarnwick_add_jack_check, which runs such checks one at a time.
 start_jack() {
   command -v jackd >/dev/null || { echo "jackd is not installed"; exit 77; }
   export JACK_DEFAULT_SERVER="tarnwick-check-$$"
