@@ -25,16 +25,38 @@ wait_for() {
   done
 }
 
-# The first shown window that xdotool finds by the arguments given, within the seconds given.
-# xdotool ends with BadWindow when a window it has listed is gone before it asks about it, as
-# windows come and go while a program starts: it is asked again until it answers.
+# Polls a command every 50 ms until it has succeeded with the same output for half a second, or
+# the seconds run out: a window that follows another has settled, not only passed through.
+wait_steady() {
+  local seconds="$1"
+  shift
+  local end=$((SECONDS + seconds)) now last="" same=0
+  while :; do
+    if now="$("$@" 2>/dev/null)" && [ "$now" = "$last" ]; then
+      same=$((same + 1))
+      if ((same >= 10)); then return 0; fi
+    else
+      same=0
+      last="${now:-}"
+    fi
+    ((SECONDS < end)) || return 1
+    sleep 0.05
+  done
+}
+
+# The first shown window that xdotool finds by the arguments given and that the window manager
+# manages (it has WM_STATE), within the seconds given: a program's windows inside its own, such
+# as a plug-in's face, match the same search and may be listed first. xdotool ends with BadWindow
+# when a window it has listed is gone before it asks about it, as windows come and go while a
+# program starts: it is asked again until it answers.
 find_window() {
   local seconds="$1"
   shift
-  local end=$((SECONDS + seconds)) found
+  local end=$((SECONDS + seconds)) window
   while :; do
-    found="$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1)" || true
-    [ -n "$found" ] && { echo "$found"; return 0; }
+    for window in $(xdotool search --onlyvisible "$@" 2>/dev/null); do
+      xprop -id "$window" WM_STATE 2>/dev/null | grep -q "window state:" && { echo "$window"; return 0; }
+    done
     ((SECONDS < end)) || return 1
     sleep 0.05
   done

@@ -15,9 +15,17 @@ start_jalv face
 find_face
 [ "$(size "$face")" = "634x840" ] || fail "the face's window is $(size "$face")"
 
+# The face's size, when the host's window fits it.
+face_fills_host() {
+  local host_size face_size
+  host_size="$(xwininfo -id "$host" | awk -v chrome="$chrome" '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h - chrome}')"
+  face_size="$(size "$face")"
+  [ "$host_size" = "$face_size" ] && echo "$face_size"
+}
+
 # Drags the face's bottom-right corner by about (dx, dy): the host may move the face while its
-# window follows, so the drag lands only roughly. Waits until the host's window fits the face
-# again, then checks that both moved at least half the way, in the drag's direction.
+# window follows, so the drag lands only roughly. Waits until the host's window fits the face and
+# both have settled, then checks that both moved at least half the way, in the drag's direction.
 drag_corner() {
   local dx="$1" dy="$2" x y w h
   read -r x y < <(origin "$face")
@@ -30,8 +38,7 @@ drag_corner() {
     wait_for 2 sh -c "[ \"\$(xwininfo -id $face | awk '/Width:/{print \$2}')\" = $((w + i * dx / 8)) ]" || true
   done
   xdotool mouseup 1
-  wait_for 10 sh -c "[ \"\$(xwininfo -id $host | awk '/Width:/{w=\$2} /Height:/{h=\$2} END{print w \"x\" h - $chrome}')\" \
-                       = \"\$(xwininfo -id $face | awk '/Width:/{w=\$2} /Height:/{h=\$2} END{print w \"x\" h}')\" ]" \
+  wait_steady 10 face_fills_host \
     || fail "dragged by $dx,$dy: the host's window $(size "$host") does not fit the face $(size "$face")"
   local nw nh
   IFS=x read -r nw nh < <(size "$face")

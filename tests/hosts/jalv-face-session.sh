@@ -10,8 +10,10 @@ export HOME="$session_dir" LV2_PATH="$bundles"
 log=""
 fail() {
   echo "$*"
-  echo "--- jalv:"
-  tail -30 "$log"
+  echo "--- jalv, all but the messages it dumped:"
+  grep -v -e '^\[\]' -e $'^\t' -e '^## ' -e '^$' "$log" | tail -40
+  echo "--- jalv, its last lines:"
+  tail -12 "$log"
   exit 1
 }
 
@@ -19,7 +21,7 @@ fail() {
 # and host, jalv's window.
 start_jalv() {
   log="$session_dir/jalv-$1.log"
-  stdbuf -oL -eL jalv.gtk3 --dump "$uri" >"$log" 2>&1 &
+  stdbuf -oL -eL jalv.gtk3 --dump -n "tarnwick-$1-$$" "$uri" >"$log" 2>&1 &
   jalv_pid=$!
   session_pids+=("$jalv_pid")
   host="$(find_window 30 --pid "$jalv_pid")" || fail "no jalv window"
@@ -33,7 +35,8 @@ stop_jalv() {
 # Waits for the face at its design size in jalv's window; sets face, the deepest window inside
 # the host's, and its origin fx, fy.
 find_face() {
-  wait_for 20 sh -c "[ \"\$(xwininfo -tree -id $host | grep -c '634x840')\" -ge 1 ]" || fail "the face did not open at 634 x 840"
+  wait_for 20 sh -c "[ \"\$(xwininfo -tree -id $host | grep -c '634x840')\" -ge 1 ]" \
+    || fail "the face did not open at 634 x 840; jalv's windows:" "$(xwininfo -tree -id "$host" 2>&1 | grep -E '^ *0x|children')"
   face="$(xwininfo -tree -id "$host" | awk '/^ +0x/ { match($0, /^ */); if (RLENGTH > depth) { depth = RLENGTH; id = $1 } } END { print id }')"
   read -r fx fy < <(xwininfo -id "$face" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
 }
