@@ -65,7 +65,7 @@ start_openbox() {
   done
   echo "openbox did not start:"
   cat "$dir/openbox.log"
-  kill -0 "${own_display_pid:-0}" 2>/dev/null || echo "The X server is gone:"
+  kill -0 "$own_display_pid" 2>/dev/null || echo "The X server is gone:"
   cat "$dir/xvfb.log"
   return 1
 }
