@@ -10,8 +10,10 @@ start_jack
 
 # Only the build's bundle: an installed copy in ~/.lv2 would be listed too.
 export HOME="$session_dir" LV2_PATH="$bundles"
-# jalv answers the console's commands and quits at the end of its input.
-out="$(printf 'presets\n' | timeout 30 jalv -n "tarnwick-presets-$$" "$uri" 2>&1)" || true
+# jalv answers the console's commands and quits at the end of its input. Its output is
+# line-buffered: JACK can abort jalv as it exits ("terminate called without an active exception",
+# JACK's own teardown fault), and a fully buffered pipe would lose the listing it had printed.
+out="$(printf 'presets\n' | timeout 30 stdbuf -oL -eL jalv -n "tarnwick-presets-$$" "$uri" 2>&1)" || true
 grep -q "^Plugin: *$uri" <<<"$out" || { echo "jalv did not load the plug-in:"; echo "$out"; exit 1; }
 presets="$(grep -o "$uri[^ ]* (.*)" <<<"$out" || true)"
 if grep -q '()$' <<<"$presets"; then
