@@ -18,10 +18,11 @@ fail() {
 }
 
 # A fresh jalv dumping the plug-in's messages into $session_dir/jalv-NAME.log; sets log, jalv_pid
-# and host, jalv's window.
+# and host, jalv's window. The JACK name is given long: jalv.gtk3's -n is also --no-menu, which
+# takes away jalv's menu and with it its shortcuts.
 start_jalv() {
   log="$session_dir/jalv-$1.log"
-  stdbuf -oL -eL jalv.gtk3 --dump -n "tarnwick-$1-$$" "$uri" >"$log" 2>&1 &
+  stdbuf -oL -eL jalv.gtk3 --dump --jack-name "tarnwick-$1-$$" "$uri" >"$log" 2>&1 &
   jalv_pid=$!
   session_pids+=("$jalv_pid")
   host="$(find_window 30 --pid "$jalv_pid")" || fail "no jalv window"

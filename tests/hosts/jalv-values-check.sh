@@ -14,7 +14,7 @@ start_jack
 # Only the build's bundle: an installed copy in ~/.lv2 would be listed too.
 export HOME="$session_dir" LV2_PATH="$bundles"
 dump="$session_dir/dump"
-stdbuf -oL -eL jalv.gtk3 -g -d -n "tarnwick-values-$$" "$uri" >"$dump" 2>&1 &
+stdbuf -oL -eL jalv.gtk3 -g -d --jack-name "tarnwick-values-$$" "$uri" >"$dump" 2>&1 &
 jalv_pid=$!
 session_pids+=("$jalv_pid")
 grep_all() { [ "$(grep -c 'patch:property <' "$dump")" -ge 33 ]; }
