@@ -35,6 +35,9 @@ EditorBase::EditorBase (juce::AudioProcessor& owner, const ArtSource& source, in
     setOpaque (true);
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     focusKeeper = std::make_unique<KeyboardFocusKeeper> (*this);
+    // The standalone app's window is its own: its keys are all the face's.
+    if (owner.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        hostKeys = std::make_unique<HostKeys> (*this);
 }
 
 EditorBase::EditorBase (juce::AudioProcessor& owner, int width, int height)
@@ -43,6 +46,7 @@ EditorBase::EditorBase (juce::AudioProcessor& owner, int width, int height)
 
 EditorBase::~EditorBase()
 {
+    hostKeys.reset();
     focusKeeper.reset();
     hostWindow.reset();
     setLookAndFeel (nullptr);
@@ -154,6 +158,8 @@ void EditorBase::parentHierarchyChanged()
         hostWindow->editorMoved();
     if (focusKeeper != nullptr)
         focusKeeper->editorMoved();
+    if (hostKeys != nullptr)
+        hostKeys->editorMoved();
 }
 
 namespace

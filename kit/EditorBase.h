@@ -2,6 +2,7 @@
 
 #include "kit/ArtBundle.h"
 #include "kit/EmbeddedHostWindow.h"
+#include "kit/HostKeys.h"
 #include "kit/KeyboardFocusKeeper.h"
 #include "kit/LookAndFeel.h"
 
@@ -92,6 +93,7 @@ private:
     std::shared_ptr<ArtStoreCache> storeCache;
     std::unique_ptr<EmbeddedHostWindow> hostWindow;
     std::unique_ptr<KeyboardFocusKeeper> focusKeeper;
+    std::unique_ptr<HostKeys> hostKeys;
 
 public:
     ArtBundle artBundle;

@@ -1,5 +1,9 @@
 #include "kit/KeyboardFocusKeeper.h"
 
+#include "kit/HostKeys.h"
+
+#include <algorithm>
+
 namespace ostrel
 {
 KeyboardFocusKeeper::KeyboardFocusKeeper (juce::Component& editorToKeep) : editor (editorToKeep)
@@ -120,8 +124,17 @@ void KeyboardFocusKeeper::give (juce::Component* control)
 }
 
 // Keys come here when the focused control did not use them, or when JUCE has no control
-// focused because the host holds the X focus and passes its keys on.
+// focused because the host holds the X focus and passes its keys on. What no control uses here
+// goes on to the host.
 bool KeyboardFocusKeeper::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const bool used = useKey (key);
+    if (! used)
+        HostKeys::keyUnused();
+    return used;
+}
+
+bool KeyboardFocusKeeper::useKey (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
 
@@ -144,20 +157,18 @@ bool KeyboardFocusKeeper::keyPressed (const juce::KeyPress& key, juce::Component
 
 bool KeyboardFocusKeeper::moveByTab (bool forwards)
 {
+    const auto controls = juce::KeyboardFocusTraverser().getAllComponents (&editor);
+
+    if (controls.empty())
+        return false;
+
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     auto* from = focused != nullptr && focused != top && top->isParentOf (focused) ? focused : pickedIfShowing();
 
+    // With no control focused or picked, Tab enters at the face's first control and Shift+Tab at
+    // its last, as from the other end of the face.
     if (from == nullptr)
-    {
-        // With no control focused or picked, Tab enters at the face's first control and
-        // Shift+Tab at its last, as from the other end of the face.
-        const auto controls = juce::KeyboardFocusTraverser().getAllComponents (&editor);
-
-        if (controls.empty())
-            return false;
-
         from = forwards ? controls.back() : controls.front();
-    }
 
     from->moveKeyboardFocusToSibling (forwards);
 
@@ -167,7 +178,18 @@ bool KeyboardFocusKeeper::moveByTab (bool forwards)
     {
         picked = focused;
         give (focused);
+        return true;
     }
+
+    // JUCE focuses nothing in a window without the X focus, which a host handing its keys down
+    // keeps: the keys go to the control Tab would have focused.
+    const auto at = std::find (controls.begin(), controls.end(), from);
+    if (at == controls.end())
+        picked = forwards ? controls.front() : controls.back();
+    else if (forwards)
+        picked = std::next (at) == controls.end() ? controls.front() : *std::next (at);
+    else
+        picked = at == controls.begin() ? controls.back() : *std::prev (at);
 
     return true;
 }

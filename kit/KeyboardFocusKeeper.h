@@ -30,6 +30,7 @@ public:
 private:
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&, juce::Component* origin) override;
+    bool useKey (const juce::KeyPress&);
     void componentBeingDeleted (juce::Component&) override;
 
     void attachTo (juce::Component* newTop);

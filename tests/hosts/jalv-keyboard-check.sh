@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The keyboard in the LV2 face in jalv.gtk3 (embedded through suil), driven from outside with
 # xdotool under a window manager, each time in a freshly started jalv: each Right turns the knob
-# last clicked, a click on a switch moves the keyboard to no control the user did not pick, and
-# Tab leaves the clicks working. What changed is read from jalv's dump of the plug-in's messages.
+# last clicked, a click on a switch moves the keyboard to no control the user did not pick, Tab
+# leaves the clicks working, and jalv keeps its own keys: Ctrl+Q after a click on a knob quits it.
+# What changed is read from jalv's dump of the plug-in's messages.
 # Exits 77 (skipped) where jalv, jackd, Xvfb or openbox is not installed.
 set -euo pipefail
 bundles="$1"
@@ -73,3 +74,13 @@ step="then click Drive" && click_at $drive && right_sets drive
 step="click stage 2" && click_switch $stage2 && right_sets drive ""
 stop_jalv
 echo "a click on a switch gives the keyboard to no control"
+
+# jalv hands the face the keys it does not use itself, and keeps the others: the face must not
+# take the X focus from it.
+jalv_ended() { ! kill -0 "$jalv_pid" 2>/dev/null; }
+fresh_jalv shortcut
+step="click Drive" && click_at $drive && right_sets drive
+xdotool key ctrl+q
+wait_for 10 jalv_ended || fail "Ctrl+Q after a click on Drive and Right did not quit jalv"
+stop_jalv
+echo "after a click on a knob and Right, Ctrl+Q quits jalv"

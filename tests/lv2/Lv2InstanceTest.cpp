@@ -15,7 +15,9 @@
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -324,13 +326,16 @@ TEST_F (HostedLv2, AFullBufferDelaysMessagesButLosesNone)
 
 // The face as a host opens it, through lv2ui_descriptor with instance-access, in a window of the
 // test's own, with the real pointer and keys (xdotool); the host runs its blocks and the face's
-// idle turns side by side, as jalv does. Only an edit in the face tells the host that its project
-// changed: one state:StateChanged after a key step, none for the opening, a click that turns
-// nothing, the host's own patch:Set and patch:Get, or a state restore. Needs a display of its own
-// (LV2_TEST_OWN_DISPLAY): another test's window would take the pointer and the keys.
+// idle turns side by side, as jalv does. The window the face is given records the keys the X
+// server hands it. Needs a display of its own (LV2_TEST_OWN_DISPLAY): another test's window would
+// take the pointer and the keys.
 class HostedLv2Face : public HostedLv2
 {
 protected:
+    // Whether the face's parent is an XEmbed client inside the host's window, as suil's GTK
+    // wrappers give it, rather than the host's window itself.
+    virtual bool parentIsXEmbedClient() const { return false; }
+
     void SetUp() override
     {
         if (std::getenv ("LV2_TEST_OWN_DISPLAY") == nullptr || std::getenv ("DISPLAY") == nullptr)
@@ -344,10 +349,20 @@ protected:
         // A bare X server answers some of JUCE's window requests with an error; Xlib's own
         // handler would end the process, as no host lets it.
         XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 634, 840, 0, 0, 0);
-        XMapWindow (display, window);
+        hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 634, 840, 0, 0, 0);
+        window = hostWindow;
+        if (parentIsXEmbedClient())
+        {
+            window = XCreateSimpleWindow (display, hostWindow, 0, 0, 634, 840, 0, 0, 0);
+            const Atom info = XInternAtom (display, "_XEMBED_INFO", False);
+            const long versionAndMapped[] { 0, 1 };
+            XChangeProperty (display, window, info, info, 32, PropModeReplace,
+                             reinterpret_cast<const unsigned char*> (versionAndMapped), 2);
+            XMapWindow (display, window);
+        }
+        XMapWindow (display, hostWindow);
         XSync (display, False);
-        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XSetInputFocus (display, hostWindow, RevertToParent, CurrentTime);
         XSync (display, False);
 
         const auto entry = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library(), "lv2ui_descriptor"));
@@ -374,7 +389,7 @@ protected:
         }
         if (display != nullptr)
         {
-            XDestroyWindow (display, window);
+            XDestroyWindow (display, hostWindow);
             XCloseDisplay (display);
         }
         HostedLv2::TearDown();
@@ -405,10 +420,62 @@ protected:
             {
                 XEvent event {};
                 XNextEvent (display, &event);
+                if ((event.type == KeyPress || event.type == KeyRelease) && event.xkey.window == window)
+                    parentKeys.push_back (event.xkey);
             }
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
         return seen;
+    }
+
+    // The keys the parent was handed since the last call, as press or release, key and modifiers.
+    std::vector<std::string> keysTheParentGot()
+    {
+        std::vector<std::string> keys;
+        Time last = 0;
+        for (const auto& key : parentKeys)
+        {
+            const char* name = XKeysymToString (XkbKeycodeToKeysym (display, (KeyCode) key.keycode, 0, 0));
+            keys.push_back (std::string (key.type == KeyPress ? "press " : "release ") + (name != nullptr ? name : "?")
+                            + ((key.state & ControlMask) != 0 ? " +ctrl" : ""));
+            EXPECT_NE (key.time, (Time) CurrentTime) << "a key without its time";
+            EXPECT_GE (key.time, last) << "keys out of order";
+            last = key.time;
+        }
+        parentKeys.clear();
+        return keys;
+    }
+
+    // A key as another program sends it to the face's window: a host handing its keys down.
+    void sendToFace (KeySym key)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        ASSERT_NE (XQueryTree (display, window, &root, &parent, &children, &count), 0);
+        ASSERT_EQ (count, 1u);
+        const Window face = children[0];
+        XFree (children);
+        for (const int type : { KeyPress, KeyRelease })
+        {
+            XEvent event {};
+            event.xkey.type = type;
+            event.xkey.display = display;
+            event.xkey.window = face;
+            event.xkey.root = root;
+            event.xkey.time = CurrentTime;
+            event.xkey.keycode = XKeysymToKeycode (display, key);
+            event.xkey.same_screen = True;
+            XSendEvent (display, face, False, NoEventMask, &event);
+        }
+        XFlush (display);
+    }
+
+    Window focusNow() const
+    {
+        Window focused = 0;
+        int revertTo = 0;
+        XGetInputFocus (display, &focused, &revertTo);
+        return focused;
     }
 
     Seen xdotool (const std::string& command)
@@ -418,12 +485,17 @@ protected:
     }
 
     Display* display = nullptr;
-    Window window = 0;
+    Window hostWindow = 0; // the host's own top-level window
+    Window window = 0;     // the one the face is given: the host's, or an XEmbed client in it
+    std::vector<XKeyEvent> parentKeys;
     const LV2UI_Descriptor* ui = nullptr;
     LV2UI_Handle uiHandle = nullptr;
     const LV2UI_Idle_Interface* idle = nullptr;
 };
 
+// Only an edit in the face tells the host that its project changed: one state:StateChanged after
+// a key step, none for the opening, a click that turns nothing, the host's own patch:Set and
+// patch:Get, or a state restore.
 TEST_F (HostedLv2Face, OnlyAnEditInTheFaceTellsTheHostItsProjectChanged)
 {
     EXPECT_EQ (hostRuns (1500).stateChanges, 0) << "the instance made and its face opened";
@@ -475,4 +547,52 @@ TEST_F (HostedLv2Face, OnlyAnEditInTheFaceTellsTheHostItsProjectChanged)
     EXPECT_EQ (std::max (dragged.mostInABlock, released.mostInABlock), 1);
 }
 
+// The face's parent is the host's own window: a click on a knob takes the X focus, and the keys
+// the face does not use go on to the parent, each press and release once, with its keycode, state
+// and time; the keys it uses stay, and a key another program sent is never sent back up.
+TEST_F (HostedLv2Face, KeysTheFaceDoesNotUseGoOnToItsParentOnce)
+{
+    hostRuns (1500);
+    keysTheParentGot();
+
+    auto seen = xdotool ("mousemove " + clicksequence::drive + " click 1 key Right");
+    EXPECT_EQ (seen.told.count ("drive"), 1u) << "Right after a click on Drive";
+    EXPECT_EQ (keysTheParentGot(), std::vector<std::string> {}) << "Right turned Drive";
+
+    seen = xdotool ("key space key ctrl+s");
+    EXPECT_EQ (seen.told, (std::map<std::string, float> {}));
+    // In the order xdotool sends them: it lets go of the keys in the order it pressed them.
+    const std::vector<std::string> spaceThenCtrlS { "press space",   "release space",           "press Control_L",
+                                                    "press s +ctrl", "release Control_L +ctrl", "release s" };
+    EXPECT_EQ (keysTheParentGot(), spaceThenCtrlS);
+
+    sendToFace (XK_space);
+    seen = hostRuns (400);
+    EXPECT_EQ (seen.told, (std::map<std::string, float> {}));
+    EXPECT_EQ (keysTheParentGot(), std::vector<std::string> {}) << "a key the host sent down came back up";
+}
+
+class HostedLv2FaceInXEmbed : public HostedLv2Face
+{
+protected:
+    bool parentIsXEmbedClient() const override { return true; }
+};
+
+// Under an XEmbed client (suil's GTK wrappers) the host keeps the X focus and hands the face the
+// keys it does not use: a click on a knob picks it but leaves the focus where it was, and the
+// keys handed down turn it.
+TEST_F (HostedLv2FaceInXEmbed, AClickLeavesTheFocusWithTheHostAndKeysHandedDownTurnTheKnob)
+{
+    hostRuns (1500);
+    EXPECT_EQ (focusNow(), hostWindow) << "the face took the focus as it opened";
+
+    xdotool ("mousemove " + clicksequence::drive + " click 1");
+    EXPECT_EQ (focusNow(), hostWindow) << "the click on Drive took the focus";
+
+    sendToFace (XK_Right);
+    const auto seen = hostRuns (400);
+    EXPECT_EQ (seen.told.count ("drive"), 1u) << "a Right handed down after a click on Drive";
+    EXPECT_EQ (focusNow(), hostWindow) << "the key took the focus";
+    EXPECT_EQ (keysTheParentGot(), std::vector<std::string> {}) << "a key the host sent down came back up";
+}
 } // namespace
