@@ -1,16 +1,19 @@
 #include "ClapTestHost.h"
 #include "tests/support/ClickSequence.h"
 #include "tests/support/FaceCheck.h"
+#include "tests/support/HostWindowKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <poll.h>
 #include <map>
 #include <string>
@@ -308,6 +311,7 @@ public:
             return;
         XSetErrorHandler (countXError);
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 634, 840, 0, 0, 0);
+        received.window = window;
         XSelectInput (display, window, FocusChangeMask);
         XMapWindow (display, window);
         XSync (display, False);
@@ -365,6 +369,7 @@ public:
             {
                 XEvent event {};
                 XNextEvent (display, &event);
+                received.take (event);
                 if (hostKeepsFocus && event.type == FocusOut && event.xfocus.detail == NotifyInferior)
                     XSetInputFocus (display, window, RevertToParent, CurrentTime);
             }
@@ -381,6 +386,7 @@ public:
 
     Display* display = nullptr;
     Window window = 0;
+    hostkeys::Received received; // the keys the window was handed
 
 private:
     const bool hostKeepsFocus;
@@ -433,6 +439,60 @@ TEST_P (ClapKeyboard, EachRightTurnsTheKnobLastClicked)
         xdotool ("key Tab");
         xdotool ("key shift+Tab");
         EXPECT_EQ (rightTurns(), "Drive");
+
+        hostWindow.close();
+    }
+}
+
+// Keys the face does not use go on to the host's window, each press and release once, with its
+// keycode, state and time; keys it uses stay, and so does a key the host handed down.
+TEST_P (ClapKeyboard, KeysTheFaceDoesNotUseGoOnToTheHostsWindowOnce)
+{
+    std::string why;
+    if (! HostWindow::canRun (why))
+        GTEST_SKIP() << why;
+
+    HostWindow hostWindow (GetParam());
+    ASSERT_NE (hostWindow.display, nullptr);
+
+    FactoryScope scope;
+    TestHost host;
+    {
+        PluginInstance instance (scope.factory(), host);
+        ASSERT_NO_FATAL_FAILURE (hostWindow.open (host, instance));
+        hostWindow.received.named (hostWindow.display);
+
+        const auto infos = instance.parameterInfos();
+        // The parameters that changed in `act`, by name.
+        const auto changedIn = [&] (const std::function<void()>& act)
+        {
+            std::map<std::string, double> before;
+            for (const auto& info : infos)
+                before[info.name] = instance.value (info.id);
+            act();
+            std::string changed;
+            for (const auto& info : infos)
+                if (instance.value (info.id) != before.at (info.name))
+                    changed += (changed.empty() ? "" : " ") + std::string (info.name);
+            return changed;
+        };
+        const auto named = [&] { return hostWindow.received.named (hostWindow.display); };
+
+        EXPECT_EQ (changedIn ([&] { hostWindow.xdotool ("mousemove " + clicksequence::drive + " click 1 key Right"); }),
+                   "Drive");
+        EXPECT_EQ (named(), std::vector<std::string> {}) << "Right turned Drive";
+
+        EXPECT_EQ (changedIn ([&] { hostWindow.xdotool ("key space key ctrl+s"); }), "");
+        EXPECT_EQ (named(), hostkeys::spaceThenCtrlS);
+
+        EXPECT_EQ (changedIn (
+                       [&]
+                       {
+                           hostkeys::handDown (hostWindow.display, hostWindow.window, XK_space);
+                           hostWindow.run (300);
+                       }),
+                   "");
+        EXPECT_EQ (named(), std::vector<std::string> {}) << "a key the host sent down came back up";
 
         hostWindow.close();
     }

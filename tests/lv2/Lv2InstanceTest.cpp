@@ -15,7 +15,9 @@
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 
-#include <X11/XKBlib.h>
+// Xlib's macros (Bool, Status) after the LV2 headers, which use those words.
+#include "tests/support/HostWindowKeys.h"
+
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
@@ -360,6 +362,7 @@ protected:
                              reinterpret_cast<const unsigned char*> (versionAndMapped), 2);
             XMapWindow (display, window);
         }
+        parentKeys.window = window;
         XMapWindow (display, hostWindow);
         XSync (display, False);
         XSetInputFocus (display, hostWindow, RevertToParent, CurrentTime);
@@ -420,54 +423,11 @@ protected:
             {
                 XEvent event {};
                 XNextEvent (display, &event);
-                if ((event.type == KeyPress || event.type == KeyRelease) && event.xkey.window == window)
-                    parentKeys.push_back (event.xkey);
+                parentKeys.take (event);
             }
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
         return seen;
-    }
-
-    // The keys the parent was handed since the last call, as press or release, key and modifiers.
-    std::vector<std::string> keysTheParentGot()
-    {
-        std::vector<std::string> keys;
-        Time last = 0;
-        for (const auto& key : parentKeys)
-        {
-            const char* name = XKeysymToString (XkbKeycodeToKeysym (display, (KeyCode) key.keycode, 0, 0));
-            keys.push_back (std::string (key.type == KeyPress ? "press " : "release ") + (name != nullptr ? name : "?")
-                            + ((key.state & ControlMask) != 0 ? " +ctrl" : ""));
-            EXPECT_NE (key.time, (Time) CurrentTime) << "a key without its time";
-            EXPECT_GE (key.time, last) << "keys out of order";
-            last = key.time;
-        }
-        parentKeys.clear();
-        return keys;
-    }
-
-    // A key as another program sends it to the face's window: a host handing its keys down.
-    void sendToFace (KeySym key)
-    {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        ASSERT_NE (XQueryTree (display, window, &root, &parent, &children, &count), 0);
-        ASSERT_EQ (count, 1u);
-        const Window face = children[0];
-        XFree (children);
-        for (const int type : { KeyPress, KeyRelease })
-        {
-            XEvent event {};
-            event.xkey.type = type;
-            event.xkey.display = display;
-            event.xkey.window = face;
-            event.xkey.root = root;
-            event.xkey.time = CurrentTime;
-            event.xkey.keycode = XKeysymToKeycode (display, key);
-            event.xkey.same_screen = True;
-            XSendEvent (display, face, False, NoEventMask, &event);
-        }
-        XFlush (display);
     }
 
     Window focusNow() const
@@ -487,7 +447,7 @@ protected:
     Display* display = nullptr;
     Window hostWindow = 0; // the host's own top-level window
     Window window = 0;     // the one the face is given: the host's, or an XEmbed client in it
-    std::vector<XKeyEvent> parentKeys;
+    hostkeys::Received parentKeys;
     const LV2UI_Descriptor* ui = nullptr;
     LV2UI_Handle uiHandle = nullptr;
     const LV2UI_Idle_Interface* idle = nullptr;
@@ -553,23 +513,20 @@ TEST_F (HostedLv2Face, OnlyAnEditInTheFaceTellsTheHostItsProjectChanged)
 TEST_F (HostedLv2Face, KeysTheFaceDoesNotUseGoOnToItsParentOnce)
 {
     hostRuns (1500);
-    keysTheParentGot();
+    parentKeys.named (display);
 
     auto seen = xdotool ("mousemove " + clicksequence::drive + " click 1 key Right");
     EXPECT_EQ (seen.told.count ("drive"), 1u) << "Right after a click on Drive";
-    EXPECT_EQ (keysTheParentGot(), std::vector<std::string> {}) << "Right turned Drive";
+    EXPECT_EQ (parentKeys.named (display), std::vector<std::string> {}) << "Right turned Drive";
 
     seen = xdotool ("key space key ctrl+s");
     EXPECT_EQ (seen.told, (std::map<std::string, float> {}));
-    // In the order xdotool sends them: it lets go of the keys in the order it pressed them.
-    const std::vector<std::string> spaceThenCtrlS { "press space",   "release space",           "press Control_L",
-                                                    "press s +ctrl", "release Control_L +ctrl", "release s" };
-    EXPECT_EQ (keysTheParentGot(), spaceThenCtrlS);
+    EXPECT_EQ (parentKeys.named (display), hostkeys::spaceThenCtrlS);
 
-    sendToFace (XK_space);
+    hostkeys::handDown (display, window, XK_space);
     seen = hostRuns (400);
     EXPECT_EQ (seen.told, (std::map<std::string, float> {}));
-    EXPECT_EQ (keysTheParentGot(), std::vector<std::string> {}) << "a key the host sent down came back up";
+    EXPECT_EQ (parentKeys.named (display), std::vector<std::string> {}) << "a key the host sent down came back up";
 }
 
 class HostedLv2FaceInXEmbed : public HostedLv2Face
@@ -589,10 +546,10 @@ TEST_F (HostedLv2FaceInXEmbed, AClickLeavesTheFocusWithTheHostAndKeysHandedDownT
     xdotool ("mousemove " + clicksequence::drive + " click 1");
     EXPECT_EQ (focusNow(), hostWindow) << "the click on Drive took the focus";
 
-    sendToFace (XK_Right);
+    hostkeys::handDown (display, window, XK_Right);
     const auto seen = hostRuns (400);
     EXPECT_EQ (seen.told.count ("drive"), 1u) << "a Right handed down after a click on Drive";
     EXPECT_EQ (focusNow(), hostWindow) << "the key took the focus";
-    EXPECT_EQ (keysTheParentGot(), std::vector<std::string> {}) << "a key the host sent down came back up";
+    EXPECT_EQ (parentKeys.named (display), std::vector<std::string> {}) << "a key the host sent down came back up";
 }
 } // namespace
