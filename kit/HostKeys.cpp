@@ -83,7 +83,19 @@ public:
     }
 
     void add (::Window window) { faces.emplace (window, false); }
-    void remove (::Window window) { faces.erase (window); }
+
+    void remove (::Window window)
+    {
+        faces.erase (window);
+        // With the last face JUCE may close its message loop, and a message posted for keys with
+        // it: start afresh.
+        if (faces.empty())
+        {
+            endDispatch();
+            heard.clear();
+            sendPosted = false;
+        }
+    }
 
     void keyUnused()
     {
