@@ -551,5 +551,13 @@ TEST_F (HostedLv2FaceInXEmbed, AClickLeavesTheFocusWithTheHostAndKeysHandedDownT
     EXPECT_EQ (seen.told.count ("drive"), 1u) << "a Right handed down after a click on Drive";
     EXPECT_EQ (focusNow(), hostWindow) << "the key took the focus";
     EXPECT_EQ (parentKeys.named (display), std::vector<std::string> {}) << "a key the host sent down came back up";
+
+    // Tab handed down moves on to the next control, though JUCE focuses none without the focus.
+    xdotool ("mousemove " + clicksequence::highPass + " click 1");
+    hostkeys::handDown (display, window, XK_Tab);
+    hostkeys::handDown (display, window, XK_Left); // Low-pass starts at its top
+    const auto afterTab = hostRuns (400);
+    EXPECT_EQ (afterTab.told.count ("lpf"), 1u) << "Left after a click on High-pass and Tab";
+    EXPECT_EQ (afterTab.told.count ("hpf"), 0u) << "Left after a click on High-pass and Tab";
 }
 } // namespace
