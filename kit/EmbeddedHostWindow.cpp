@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kit/EmbeddedHostWindow.h"
+#include "kit/XWindowTree.h"
 
 namespace ostrel
 {
@@ -16,50 +17,18 @@ namespace
     return peer != nullptr ? (::Window) peer->getNativeHandle() : 0;
 }
 
-::Window parentOf (::Display* display, ::Window window, ::Window& root)
-{
-    ::Window parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (juce::X11Symbols::getInstance()->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
-        return 0;
-    if (children != nullptr)
-        juce::X11Symbols::getInstance()->xFree (children);
-    return parent;
-}
-
-bool isManagedTopLevel (::Display* display, ::Window window)
-{
-    auto* x = juce::X11Symbols::getInstance();
-    const ::Atom wmState = x->xInternAtom (display, "WM_STATE", True);
-    if (wmState == None)
-        return false;
-
-    ::Atom type = None;
-    int format = 0;
-    unsigned long items = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    const bool found = x->xGetWindowProperty (display, window, wmState, 0, 2, False, AnyPropertyType, &type, &format,
-                                              &items, &remaining, &data)
-                           == Success
-                       && type != None;
-    if (data != nullptr)
-        x->xFree (data);
-    return found;
-}
-
 // The host's own top-level window above ours: the one the window manager manages, or, with no
 // window manager, the last one below the root.
 ::Window hostTopLevel (::Display* display, ::Window window)
 {
-    ::Window root = 0;
-    ::Window current = parentOf (display, window, root);
+    ::Window current = xwindowtree::parentOf (display, window);
     ::Window below = 0;
-    while (current != 0 && current != root)
+    while (current != 0)
     {
-        if (isManagedTopLevel (display, current))
+        if (xwindowtree::hasProperty (display, current, "WM_STATE"))
             return current;
         below = current;
-        current = parentOf (display, current, root);
+        current = xwindowtree::parentOf (display, current);
     }
     return below;
 }

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kit/HostKeys.h"
+#include "kit/XWindowTree.h"
 
 #include <bitset>
 #include <map>
@@ -17,36 +18,8 @@ namespace
 // Xlib's KeyPress, which JUCE's headers take away for juce::KeyPress.
 constexpr int keyPressType = 2;
 
-bool hasProperty (::Display* display, ::Window window, const char* name)
-{
-    const ::Atom atom = XInternAtom (display, name, True);
-    if (atom == None)
-        return false;
-
-    ::Atom type = None;
-    int format = 0;
-    unsigned long items = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty (display, window, atom, 0, 0, False, AnyPropertyType, &type, &format, &items,
-                                           &remaining, &data)
-                           == Success
-                       && type != None;
-    if (data != nullptr)
-        XFree (data);
-    return found;
-}
-
-// The window holding this one, or 0 at the root or when the window is gone.
-::Window parentOf (::Display* display, ::Window window)
-{
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
-        return 0;
-    if (children != nullptr)
-        XFree (children);
-    return parent == root ? 0 : parent;
-}
+using xwindowtree::hasProperty;
+using xwindowtree::parentOf;
 
 // A parent that is an XEmbed client embedded into its host's socket, as suil's GTK wrappers give:
 // it says it speaks XEmbed, the window manager does not manage it, and the window holding it is a

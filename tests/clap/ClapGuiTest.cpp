@@ -16,6 +16,7 @@
 #include <functional>
 #include <poll.h>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace
@@ -394,108 +395,90 @@ private:
     PluginInstance* instance = nullptr;
 };
 
+// The face open in a host's window that keeps the X focus or lets the face take it.
+class ClapKeyboard : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (! HostWindow::canRun (why))
+            GTEST_SKIP() << why;
+
+        hostWindow = std::make_unique<HostWindow> (GetParam());
+        ASSERT_NE (hostWindow->display, nullptr);
+        instance = std::make_unique<PluginInstance> (scope.factory(), host);
+        ASSERT_NO_FATAL_FAILURE (hostWindow->open (host, *instance));
+        opened = true;
+    }
+
+    void TearDown() override
+    {
+        if (opened)
+            hostWindow->close();
+    }
+
+    void xdotool (const std::string& command) { hostWindow->xdotool (command); }
+
+    // The names of the parameters that changed in `act`, separated by spaces.
+    std::string changedIn (const std::function<void()>& act)
+    {
+        const auto infos = instance->parameterInfos();
+        std::map<std::string, double> before;
+        for (const auto& info : infos)
+            before[info.name] = instance->value (info.id);
+        act();
+        std::string changed;
+        for (const auto& info : infos)
+            if (instance->value (info.id) != before.at (info.name))
+                changed += (changed.empty() ? "" : " ") + std::string (info.name);
+        return changed;
+    }
+
+    // The keys the host's window was handed since the last call.
+    std::vector<std::string> keysReceived() { return hostWindow->received.named (hostWindow->display); }
+
+    std::unique_ptr<HostWindow> hostWindow;
+    FactoryScope scope;
+    TestHost host;
+    std::unique_ptr<PluginInstance> instance;
+    bool opened = false;
+};
+
 // The keyboard in the host's window: each Right turns the knob last clicked, a click on a switch
 // leaves the keyboard on the knob clicked before it (or, clicked first, on no control), and Tab
 // moves on from there.
-class ClapKeyboard : public ::testing::TestWithParam<bool>
-{};
-
 TEST_P (ClapKeyboard, EachRightTurnsTheKnobLastClicked)
 {
-    std::string why;
-    if (! HostWindow::canRun (why))
-        GTEST_SKIP() << why;
-
-    HostWindow hostWindow (GetParam());
-    ASSERT_NE (hostWindow.display, nullptr);
-
-    FactoryScope scope;
-    TestHost host;
-    {
-        PluginInstance instance (scope.factory(), host);
-        ASSERT_NO_FATAL_FAILURE (hostWindow.open (host, instance));
-
-        const auto infos = instance.parameterInfos();
-        const auto values = [&]
-        {
-            std::map<std::string, double> all;
-            for (const auto& info : infos)
-                all[info.name] = instance.value (info.id);
-            return all;
-        };
-        const auto xdotool = [&] (const std::string& command) { hostWindow.xdotool (command); };
-        const auto rightTurns = [&]
-        {
-            const auto before = values();
-            xdotool ("key Right");
-            std::string turned;
-            for (const auto& [name, value] : values())
-                if (value != before.at (name))
-                    turned += (turned.empty() ? "" : " ") + name;
-            return turned;
-        };
-        clicksequence::expectEachRightTurnsTheKnobLastClicked (xdotool, rightTurns);
-        // Tab from the knob, Shift+Tab back to it.
-        xdotool ("key Tab");
-        xdotool ("key shift+Tab");
-        EXPECT_EQ (rightTurns(), "Drive");
-
-        hostWindow.close();
-    }
+    const auto rightTurns = [&] { return changedIn ([&] { xdotool ("key Right"); }); };
+    clicksequence::expectEachRightTurnsTheKnobLastClicked ([&] (const std::string& command) { xdotool (command); },
+                                                           rightTurns);
+    // Tab from the knob, Shift+Tab back to it.
+    xdotool ("key Tab");
+    xdotool ("key shift+Tab");
+    EXPECT_EQ (rightTurns(), "Drive");
 }
 
 // Keys the face does not use go on to the host's window, each press and release once, with its
 // keycode, state and time; keys it uses stay, and so does a key the host handed down.
 TEST_P (ClapKeyboard, KeysTheFaceDoesNotUseGoOnToTheHostsWindowOnce)
 {
-    std::string why;
-    if (! HostWindow::canRun (why))
-        GTEST_SKIP() << why;
+    keysReceived();
 
-    HostWindow hostWindow (GetParam());
-    ASSERT_NE (hostWindow.display, nullptr);
+    EXPECT_EQ (changedIn ([&] { xdotool ("mousemove " + clicksequence::drive + " click 1 key Right"); }), "Drive");
+    EXPECT_EQ (keysReceived(), std::vector<std::string> {}) << "Right turned Drive";
 
-    FactoryScope scope;
-    TestHost host;
-    {
-        PluginInstance instance (scope.factory(), host);
-        ASSERT_NO_FATAL_FAILURE (hostWindow.open (host, instance));
-        hostWindow.received.named (hostWindow.display);
+    EXPECT_EQ (changedIn ([&] { xdotool ("key space key ctrl+s"); }), "");
+    EXPECT_EQ (keysReceived(), hostkeys::spaceThenCtrlS);
 
-        const auto infos = instance.parameterInfos();
-        // The parameters that changed in `act`, by name.
-        const auto changedIn = [&] (const std::function<void()>& act)
-        {
-            std::map<std::string, double> before;
-            for (const auto& info : infos)
-                before[info.name] = instance.value (info.id);
-            act();
-            std::string changed;
-            for (const auto& info : infos)
-                if (instance.value (info.id) != before.at (info.name))
-                    changed += (changed.empty() ? "" : " ") + std::string (info.name);
-            return changed;
-        };
-        const auto named = [&] { return hostWindow.received.named (hostWindow.display); };
-
-        EXPECT_EQ (changedIn ([&] { hostWindow.xdotool ("mousemove " + clicksequence::drive + " click 1 key Right"); }),
-                   "Drive");
-        EXPECT_EQ (named(), std::vector<std::string> {}) << "Right turned Drive";
-
-        EXPECT_EQ (changedIn ([&] { hostWindow.xdotool ("key space key ctrl+s"); }), "");
-        EXPECT_EQ (named(), hostkeys::spaceThenCtrlS);
-
-        EXPECT_EQ (changedIn (
-                       [&]
-                       {
-                           hostkeys::handDown (hostWindow.display, hostWindow.window, XK_space);
-                           hostWindow.run (300);
-                       }),
-                   "");
-        EXPECT_EQ (named(), std::vector<std::string> {}) << "a key the host sent down came back up";
-
-        hostWindow.close();
-    }
+    EXPECT_EQ (changedIn (
+                   [&]
+                   {
+                       hostkeys::handDown (hostWindow->display, hostWindow->window, XK_space);
+                       hostWindow->run (300);
+                   }),
+               "");
+    EXPECT_EQ (keysReceived(), std::vector<std::string> {}) << "a key the host sent down came back up";
 }
 
 INSTANTIATE_TEST_SUITE_P (HostWindows, ClapKeyboard, ::testing::Values (true, false),
