@@ -33,6 +33,28 @@ bool isEmbeddedXEmbedClient (::Display* display, ::Window parent)
     return holder != 0 && ! hasProperty (display, holder, "_XEMBED_INFO");
 }
 
+// The key as the window the host gave would have had it from the X server.
+bool sendUp (const XKeyEvent& key)
+{
+    auto* display = key.display;
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    const ::Window parent = parentOf (display, key.window);
+    // A window the window manager manages is a window of the face's own, not the host's.
+    if (parent == 0 || hasProperty (display, key.window, "WM_STATE"))
+        return false;
+
+    ::XEvent event {};
+    event.xkey = key;
+    event.xkey.window = parent;
+    event.xkey.subwindow = None;
+    ::Window child = 0;
+    XTranslateCoordinates (display, key.window, parent, key.x, key.y, &event.xkey.x, &event.xkey.y, &child);
+    // No mask: the X server gives it to the program that made the window, the host.
+    XSendEvent (display, parent, False, NoEventMask, &event);
+    XFlush (display);
+    return true;
+}
+
 // The library's one route for the keys of its embedded faces. JUCE dispatches each event it reads
 // at once, so the key event read last is the one a component hears about; whether a control used
 // it is known only once JUCE has handed it round, so keys go up in order a moment later.
@@ -183,28 +205,6 @@ private:
                 sentUp[key.event.keycode] = false;
             }
         }
-    }
-
-    // The key as the window the host gave would have had it from the X server.
-    static bool sendUp (const XKeyEvent& key)
-    {
-        auto* display = key.display;
-        juce::XWindowSystemUtilities::ScopedXLock xLock;
-        const ::Window parent = parentOf (display, key.window);
-        // A window the window manager manages is a window of the face's own, not the host's.
-        if (parent == 0 || hasProperty (display, key.window, "WM_STATE"))
-            return false;
-
-        ::XEvent event {};
-        event.xkey = key;
-        event.xkey.window = parent;
-        event.xkey.subwindow = None;
-        ::Window child = 0;
-        XTranslateCoordinates (display, key.window, parent, key.x, key.y, &event.xkey.x, &event.xkey.y, &child);
-        // No mask: the X server gives it to the program that made the window, the host.
-        XSendEvent (display, parent, False, NoEventMask, &event);
-        XFlush (display);
-        return true;
     }
 
     std::map<::Window, bool> faces; // the embedded faces' windows; whether under an XEmbed parent
