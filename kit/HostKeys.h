@@ -18,9 +18,10 @@ namespace ostrel
 // face never takes the X focus, so the host's keys stay with the host. Under any other parent a
 // click on a control still takes it.
 //
-// JUCE reads and focuses its windows itself, so while an embedded face is open this stands
+// JUCE reads and focuses its windows itself, so once an embedded face has opened this stands
 // between JUCE and Xlib in the two calls it needs: reading the next event (to know the X key
-// event behind each key JUCE hands on) and setting the input focus. Message thread only.
+// event behind each key JUCE hands on) and setting the input focus. For any window but an
+// embedded face's both do what Xlib does. Message thread only.
 class HostKeys
 {
 public:

@@ -13,8 +13,10 @@ namespace ostrel
 // control's own grab), so the arrow keys end up on a control nobody picked. This remembers the
 // control the user picked (a click on a control that takes the keyboard, or Tab), gives it the
 // keyboard again after every click, makes it the one JUCE restores, and hands it the keys that
-// reach the window while JUCE has no control focused. While no control is picked none has the
-// keyboard: the arrow keys change nothing and Tab enters the face. The editor for its part is a
+// reach the window while JUCE has no control focused; Tab moves the pick on even where JUCE can
+// focus nothing (a host that keeps the X focus and hands its keys down). While no control is
+// picked none has the keyboard: the arrow keys change nothing and Tab enters the face. A key no
+// control uses is the host's (HostKeys). The editor for its part is a
 // keyboard focus container whose traverser names no default control (EditorBase), so that
 // neither a click on the panel nor the window gaining the X focus hands the keyboard to the
 // face's first control.
