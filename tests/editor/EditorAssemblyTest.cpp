@@ -121,7 +121,9 @@ TEST (EditorAssembly, ASavedOrderOpensStackedWithoutAGlide)
         y += plate.homeRect().getHeight();
 
         if (k > 0)
+        {
             EXPECT_EQ (plate.getY(), face.plate (order[k - 1]).getBottom());
+        }
     }
     EXPECT_FLOAT_EQ (y, face.plate (4).homeRect().getBottom());
 
