@@ -196,10 +196,9 @@ private:
             if (key.event.send_event || faces.count (key.event.window) == 0 || key.event.keycode >= sentUp.size())
                 continue;
 
-            auto up = sentUp[key.event.keycode];
             if (key.event.type == keyPressType)
                 sentUp[key.event.keycode] = (! key.offered || key.unused) && sendUp (key.event);
-            else if (up)
+            else if (sentUp[key.event.keycode])
             {
                 sendUp (key.event);
                 sentUp[key.event.keycode] = false;
