@@ -519,6 +519,14 @@ TEST_F (HostedLv2Face, KeysTheFaceDoesNotUseGoOnToItsParentOnce)
     EXPECT_EQ (seen.told.count ("drive"), 1u) << "Right after a click on Drive";
     EXPECT_EQ (parentKeys.named (display), std::vector<std::string> {}) << "Right turned Drive";
 
+    // Tab and Shift+Tab move the keyboard round the face and back: only Shift, which no control
+    // uses on its own, goes on.
+    seen = xdotool ("key Tab key shift+Tab");
+    EXPECT_EQ (parentKeys.named (display), (std::vector<std::string> { "press Shift_L", "release Shift_L" }));
+    seen = xdotool ("key Right");
+    EXPECT_EQ (seen.told.count ("drive"), 1u) << "Right after Tab and Shift+Tab";
+    EXPECT_EQ (parentKeys.named (display), std::vector<std::string> {}) << "Right turned Drive";
+
     seen = xdotool ("key space key ctrl+s");
     EXPECT_EQ (seen.told, (std::map<std::string, float> {}));
     EXPECT_EQ (parentKeys.named (display), hostkeys::spaceThenCtrlS);
