@@ -5,7 +5,9 @@
 # listens and reports the number only once it accepts connections, so two checks starting
 # together can never share one, as they could when each looked for a free number first
 # (xvfb-run -a). It accepts only clients that hold its cookie, kept in an authority file of its
-# own, so no check's client can reach another check's server by mistake.
+# own, so no check's client can reach another check's server by mistake. It never resets: a
+# server resets when its last client leaves, and cuts off a client that connects meanwhile, as
+# the check's first one does right after the probe below.
 
 # Starts the server with its files in the folder given and a screen of that size (WxHxD);
 # exports DISPLAY and XAUTHORITY for it and sets own_display_pid. Returns non-zero when the
@@ -20,7 +22,7 @@ start_own_display() {
   : >"$dir/server-auth"
   : >"$dir/Xauthority"
   xauth -q -f "$dir/server-auth" add ":0" MIT-MAGIC-COOKIE-1 "$cookie" || return 1
-  Xvfb -displayfd 3 -auth "$dir/server-auth" -nolisten tcp -screen 0 "$screen" \
+  Xvfb -displayfd 3 -auth "$dir/server-auth" -nolisten tcp -noreset -screen 0 "$screen" \
     3>"$dir/display-number" >"$dir/xvfb.log" 2>&1 &
   own_display_pid=$!
 
